@@ -1,0 +1,112 @@
+// The copy contract of every entry, on the native pack loaded by path.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/pack.h"
+#include "tests/sweep.h"
+#include "tools/conventions/conventions.h"
+
+namespace {
+
+std::u16string call(const char *key, std::uint32_t count) {
+  TextEntry entry = pack().entry(key);
+  if (!entry)
+    return u"<missing>";
+  std::u16string buffer(200, u'#');
+  entry(buffer.data(), count);
+  return buffer.substr(0, buffer.find(u'\0'));
+}
+
+TEST(Entries, PackLoadsAndResolvesEveryKey) {
+  ASSERT_TRUE(pack().loaded()) << dlerror();
+  for (const auto &e : conventions::catalogue())
+    EXPECT_NE(pack().entry(std::string(e.key)), nullptr) << e.key;
+}
+
+TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
+  for (const auto &e : conventions::catalogue()) {
+    TextEntry entry = pack().entry(std::string(e.key));
+    ASSERT_NE(entry, nullptr) << e.key;
+    auto wide = reinterpret_cast<WideTextEntry>(reinterpret_cast<void (*)()>(entry));
+    for (std::uint32_t count : sweep::counts_for(e.text.size())) {
+      EXPECT_EQ(sweep::copy_fault(e.text, count, entry), "") << e.key << " count " << count;
+      EXPECT_EQ(sweep::copy_fault(
+                    e.text, count,
+                    [&](char16_t *b, std::uint32_t n) { return wide(b, sweep::kGarbage | n); }),
+                "")
+          << e.key << " count " << count << " with garbage in the upper half";
+    }
+  }
+}
+
+TEST(Entries, RepeatedCallsLeaveIdenticalBuffers) {
+  for (const auto &e : conventions::catalogue()) {
+    const std::string key(e.key);
+    EXPECT_EQ(call(key.c_str(), 500), call(key.c_str(), 500)) << key;
+  }
+}
+
+struct Case {
+  const char *key;
+  std::uint32_t count;
+  std::u16string_view expected;
+};
+
+// Fixed expectations written out here, independent of the tables.
+TEST(Entries, CutsAtTheCount) {
+  const Case cases[] = {
+      {"GetTrLanguage", 0, u""},
+      {"GetTrLanguage", 5, u"Eesti"},
+      {"GetTrLanguage", 13, u"Eesti/Estonia"},
+      {"GetTrLanguage", 14, u"Eesti/Estonian"},
+      {"GetTrLanguage", 200, u"Eesti/Estonian"},
+      {"GetTrLanguage", static_cast<std::uint32_t>(-1), u"Eesti/Estonian"},
+      {"GetTrCode", 0, u""},
+      {"GetTrCode", 1, u"E"},
+      {"GetTrCode", 2, u"ET"},
+      {"GetTrCode", 3, u"ET"},
+      {"GetCompatibility", 1, u"2"},
+      {"GetCompatibility", 3, u"2.0"},
+      {"GetTrDate", 5, u"15/09"},
+      {"GetTrDate", 10, u"15/09/2005"},
+      {"GetTrDate", 11, u"15/09/2005"},
+      {"GetTrVersion", 9, u"1.5"},
+      {"GetTrTranslation", 100, u"Mari Maasikas"},
+      {"GetTrCharset", 100, u""},
+      {"GetTrDefaultFont", 100, u""},
+      {"GetTrFmtFileDate", 100, u""},
+      {"GetTrStaFmtExploring", 100, u"L\u00e4bivaatamine : %d pilti"},
+      {"GetTrStaTwain", 100, u"TWAIN"},
+      {"GetTrStaFlagRVB", 100, u"16M"},
+      {"GetTrHntRetouchTool", 100, u"Retu\u00f0\u00f0"},
+      {"GetTrHntLineTool", 100, u"Joonet\u00f6\u00f6rist"},
+      // the count is in code units, not bytes
+      {"GetTrStaPreparingColor", 6, u"V\u00e4rvit"},
+      {"GetTrBtnOk", 100, u"OK"},
+      {"GetDlgOk", 100, u"OK"},
+      {"GetTrStaSaving", 100, u"Salvestamine"},
+      {"GetTrMnuSave", 100, u"Salvestamine"},
+      {"GetTrLblSaving", 100, u"Salvestamine"},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(call(c.key, c.count), c.expected) << c.key << " count " << c.count;
+}
+
+TEST(Entries, EmptyTextsWriteOnlyTheZero) {
+  for (const char *key : {"GetTrCharset", "GetTrDefaultFont", "GetTrFmtFileDate"})
+    for (std::uint32_t count : {0u, 1u, 144u, 0xFFFFFFFFu})
+      EXPECT_EQ(sweep::copy_fault(u"", count, pack().entry(key)), "") << key << " " << count;
+}
+
+TEST(Entries, OtherSpellingsOfKeysFindNothing) {
+  for (const char *key :
+       {"GetTrLblBatchSuccess", "gettrcode", "GETTRCODE", "GetTRCode", "Gettrcode",
+        "GetTrStaFlagRGB", "GetTrLanguage ", "GetTr", "Get", "GetTrcompatibility",
+        "GetTrCompatibility", "GetTrBtnOK", "GetTrHntLineTool2", "GetTrStaExploringFmt",
+        "GetTrFmtStaExploring", "_GetTrCode", "GetTrCode@8", "zevik::copy_text",
+        "_ZN5zevik9copy_textEPDsjPKDs"})
+    EXPECT_EQ(pack().entry(key), nullptr) << key;
+}
+
+} // namespace

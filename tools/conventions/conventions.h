@@ -1,0 +1,35 @@
+// The conventions that every key and text of the catalogue keeps, as a
+// library: the tests run it over the compiled-in catalogue, the translators'
+// tool over the table sources.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conventions {
+
+struct Entry {
+  std::string_view key;
+  std::u16string_view text;
+  std::string_view file; // relative to the repository, e.g. catalogue/menu_filter.def
+  int line;
+};
+
+struct Finding {
+  std::string key;
+  std::string file;
+  int line;
+  std::string problem; // in plain words, for a translator
+};
+
+// Every way in which the entries break the conventions; empty when they keep them.
+std::vector<Finding> check(std::span<const Entry> entries);
+
+// The catalogue as this build compiled it, in source order.
+std::span<const Entry> catalogue();
+
+std::string to_utf8(std::u16string_view text);
+
+} // namespace conventions
