@@ -25,12 +25,12 @@ template <std::size_t N> consteval StoredText<N> store(const char16_t (&text)[N]
   return stored;
 }
 
-char16_t *copy_text(char16_t *buffer, std::uint32_t count, const char16_t *stored);
+char16_t* copy_text(char16_t* buffer, std::uint32_t count, const char16_t* stored);
 
 } // namespace zevik
 
 #define ZEVIK_TEXT_ENTRY(key, text)                                                                \
-  extern "C" ZEVIK_EXPORT char16_t *key(char16_t *buffer, std::uint32_t count) {                   \
+  extern "C" ZEVIK_EXPORT char16_t* key(char16_t* buffer, std::uint32_t count) {                   \
     static constexpr auto stored = zevik::store(text);                                             \
     return zevik::copy_text(buffer, count, stored.units);                                          \
   }

@@ -6,31 +6,31 @@
 #include <cstdint>
 #include <string>
 
-using TextEntry = char16_t *(*)(char16_t *buffer, std::uint32_t count);
+using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
 // The same entry seen through a 64-bit count, to put garbage in the upper half.
-using WideTextEntry = char16_t *(*)(char16_t *buffer, std::uint64_t count);
+using WideTextEntry = char16_t* (*)(char16_t* buffer, std::uint64_t count);
 
 class Pack {
 public:
-  explicit Pack(const char *path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
+  explicit Pack(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
   ~Pack() {
     if (handle_)
       dlclose(handle_);
   }
-  Pack(const Pack &) = delete;
-  Pack &operator=(const Pack &) = delete;
+  Pack(const Pack&) = delete;
+  Pack& operator=(const Pack&) = delete;
 
   bool loaded() const { return handle_ != nullptr; }
-  TextEntry entry(const std::string &key) const {
+  TextEntry entry(const std::string& key) const {
     return reinterpret_cast<TextEntry>(dlsym(handle_, key.c_str()));
   }
 
 private:
-  void *handle_;
+  void* handle_;
 };
 
 // The pack the tests were built with.
-inline const Pack &pack() {
+inline const Pack& pack() {
   static const Pack loaded(ZEVIK_LIBRARY);
   return loaded;
 }

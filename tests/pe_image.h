@@ -20,7 +20,7 @@ public:
     std::uint32_t rva, virtual_size, file_offset, file_size, flags;
   };
 
-  explicit PeImage(const char *path) {
+  explicit PeImage(const char* path) {
     std::ifstream in(path, std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), {});
     if (bytes_.size() < 0x40 || u16(0) != 0x5A4D) {
@@ -36,14 +36,14 @@ public:
     const std::uint32_t sections = optional + u16(pe_ + 20);
     for (unsigned i = 0; i < u16(pe_ + 6); ++i) {
       const std::uint32_t at = sections + 40 * i;
-      sections_.push_back({std::string(reinterpret_cast<const char *>(&bytes_[at]),
-                                       strnlen(reinterpret_cast<const char *>(&bytes_[at]), 8)),
+      sections_.push_back({std::string(reinterpret_cast<const char*>(&bytes_[at]),
+                                       strnlen(reinterpret_cast<const char*>(&bytes_[at]), 8)),
                            u32(at + 12), u32(at + 8), u32(at + 20), u32(at + 16), u32(at + 36)});
     }
   }
 
   bool valid() const { return error_.empty(); }
-  const std::string &error() const { return error_; }
+  const std::string& error() const { return error_; }
   std::uint16_t machine() const { return u16(pe_ + 4); }
   std::uint16_t characteristics() const { return u16(pe_ + 22); }
   std::uint32_t symbol_count() const { return u32(pe_ + 16); }
@@ -93,20 +93,20 @@ public:
     return dlls;
   }
 
-  const Section *section_holding(std::u16string_view text) const {
-    const std::string_view raw(reinterpret_cast<const char *>(text.data()), 2 * text.size());
-    const std::string_view all(reinterpret_cast<const char *>(bytes_.data()), bytes_.size());
+  const Section* section_holding(std::u16string_view text) const {
+    const std::string_view raw(reinterpret_cast<const char*>(text.data()), 2 * text.size());
+    const std::string_view all(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
     const std::size_t at = all.find(raw);
     if (at == all.npos)
       return nullptr;
-    for (const Section &s : sections_)
+    for (const Section& s : sections_)
       if (at >= s.file_offset && at < s.file_offset + s.file_size)
         return &s;
     return nullptr;
   }
 
 private:
-  void fail(const char *why) { error_ = why; }
+  void fail(const char* why) { error_ = why; }
   std::uint16_t u16(std::size_t at) const {
     std::uint16_t v = 0;
     if (at + 2 <= bytes_.size())
@@ -120,7 +120,7 @@ private:
     return v;
   }
   std::uint32_t offset(std::uint32_t rva) const {
-    for (const Section &s : sections_)
+    for (const Section& s : sections_)
       if (rva >= s.rva && rva < s.rva + s.virtual_size)
         return rva - s.rva + s.file_offset;
     return 0;

@@ -26,7 +26,7 @@ template <typename Call>
 std::string copy_fault(std::u16string_view text, std::uint32_t count, Call call) {
   const std::size_t k = count < text.size() ? count : text.size();
   std::vector<char16_t> buffer(text.size() + 8, kCanary);
-  char16_t *result = call(buffer.data(), count);
+  char16_t* result = call(buffer.data(), count);
   if (result != buffer.data())
     return "result is not the buffer";
   for (std::size_t i = 0; i < k; ++i)

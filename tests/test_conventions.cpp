@@ -14,7 +14,7 @@ using conventions::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
   std::string all;
-  for (const auto &f : conventions::check(entries))
+  for (const auto& f : conventions::check(entries))
     all += f.file + ":" + std::to_string(f.line) + ": " + f.key + ": " + f.problem + "\n";
   return all;
 }
@@ -22,9 +22,9 @@ std::string findings_of(std::span<const Entry> entries) {
 TEST(Conventions, CatalogueKeepsThem) { EXPECT_EQ(findings_of(conventions::catalogue()), ""); }
 
 struct Slip {
-  const char *key;
+  const char* key;
   std::u16string_view text;
-  const char *problem; // a fragment of the finding
+  const char* problem; // a fragment of the finding
 };
 
 TEST(Conventions, EachSlipIsFoundAndNamed) {
@@ -73,7 +73,7 @@ TEST(Conventions, EachSlipIsFoundAndNamed) {
       {"GetTrMnufile", u"Fail", "key grammar"},
       {"GetTrMnu", u"Fail", "key grammar"},
   };
-  for (const Slip &s : slips) {
+  for (const Slip& s : slips) {
     const Entry entry{s.key, s.text, "catalogue/fixture.def", 7};
     const std::string found = findings_of(std::span(&entry, 1));
     EXPECT_NE(found.find(std::string("catalogue/fixture.def:7: ") + s.key + ": "),
@@ -102,7 +102,7 @@ TEST(Conventions, NamedExceptionsPass) {
       {"GetOeMsgErrorSaving", u"Faili \"%s\" ei saa salvestada.", "f", 12},
   };
   std::string found;
-  for (const auto &f : conventions::check(allowed))
+  for (const auto& f : conventions::check(allowed))
     if (f.file == "f")
       found += f.key + ": " + f.problem + "\n";
   EXPECT_EQ(found, "");
@@ -127,7 +127,7 @@ TEST(Conventions, CatalogueCountsMatchTheScheme) {
   std::size_t longest = 0;
   std::string longest_key;
   const std::regex directive("%(\\.2f|[dsf%])");
-  for (const auto &e : conventions::catalogue()) {
+  for (const auto& e : conventions::catalogue()) {
     const std::u16string_view t = e.text;
     const std::string s = conventions::to_utf8(t);
     n["breaks"] += std::count(t.begin(), t.end(), u'\r');

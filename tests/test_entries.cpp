@@ -9,7 +9,7 @@
 
 namespace {
 
-std::u16string call(const char *key, std::uint32_t count) {
+std::u16string call(const char* key, std::uint32_t count) {
   TextEntry entry = pack().entry(key);
   if (!entry)
     return u"<missing>";
@@ -20,12 +20,12 @@ std::u16string call(const char *key, std::uint32_t count) {
 
 TEST(Entries, PackLoadsAndResolvesEveryKey) {
   ASSERT_TRUE(pack().loaded()) << dlerror();
-  for (const auto &e : conventions::catalogue())
+  for (const auto& e : conventions::catalogue())
     EXPECT_NE(pack().entry(std::string(e.key)), nullptr) << e.key;
 }
 
 TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
-  for (const auto &e : conventions::catalogue()) {
+  for (const auto& e : conventions::catalogue()) {
     TextEntry entry = pack().entry(std::string(e.key));
     ASSERT_NE(entry, nullptr) << e.key;
     auto wide = reinterpret_cast<WideTextEntry>(reinterpret_cast<void (*)()>(entry));
@@ -33,7 +33,7 @@ TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
       EXPECT_EQ(sweep::copy_fault(e.text, count, entry), "") << e.key << " count " << count;
       EXPECT_EQ(sweep::copy_fault(
                     e.text, count,
-                    [&](char16_t *b, std::uint32_t n) { return wide(b, sweep::kGarbage | n); }),
+                    [&](char16_t* b, std::uint32_t n) { return wide(b, sweep::kGarbage | n); }),
                 "")
           << e.key << " count " << count << " with garbage in the upper half";
     }
@@ -41,14 +41,14 @@ TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
 }
 
 TEST(Entries, RepeatedCallsLeaveIdenticalBuffers) {
-  for (const auto &e : conventions::catalogue()) {
+  for (const auto& e : conventions::catalogue()) {
     const std::string key(e.key);
     EXPECT_EQ(call(key.c_str(), 500), call(key.c_str(), 500)) << key;
   }
 }
 
 struct Case {
-  const char *key;
+  const char* key;
   std::uint32_t count;
   std::u16string_view expected;
 };
@@ -89,18 +89,18 @@ TEST(Entries, CutsAtTheCount) {
       {"GetTrMnuSave", 100, u"Salvestamine"},
       {"GetTrLblSaving", 100, u"Salvestamine"},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(call(c.key, c.count), c.expected) << c.key << " count " << c.count;
 }
 
 TEST(Entries, EmptyTextsWriteOnlyTheZero) {
-  for (const char *key : {"GetTrCharset", "GetTrDefaultFont", "GetTrFmtFileDate"})
+  for (const char* key : {"GetTrCharset", "GetTrDefaultFont", "GetTrFmtFileDate"})
     for (std::uint32_t count : {0u, 1u, 144u, 0xFFFFFFFFu})
       EXPECT_EQ(sweep::copy_fault(u"", count, pack().entry(key)), "") << key << " " << count;
 }
 
 TEST(Entries, OtherSpellingsOfKeysFindNothing) {
-  for (const char *key :
+  for (const char* key :
        {"GetTrLblBatchSuccess", "gettrcode", "GETTRCODE", "GetTRCode", "Gettrcode",
         "GetTrStaFlagRGB", "GetTrLanguage ", "GetTr", "Get", "GetTrcompatibility",
         "GetTrCompatibility", "GetTrBtnOK", "GetTrHntLineTool2", "GetTrStaExploringFmt",

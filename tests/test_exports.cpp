@@ -12,7 +12,7 @@ namespace {
 
 std::set<std::string> catalogue_keys() {
   std::set<std::string> keys;
-  for (const auto &e : conventions::catalogue())
+  for (const auto& e : conventions::catalogue())
     keys.emplace(e.key);
   return keys;
 }
@@ -24,7 +24,7 @@ TEST(Exports, CatalogueHas946UniqueKeys) {
 
 TEST(Exports, NativeLibraryExportsExactlyTheKeys) {
   const std::string command = std::string("nm -D --defined-only '") + ZEVIK_LIBRARY + "'";
-  FILE *nm = popen(command.c_str(), "r");
+  FILE* nm = popen(command.c_str(), "r");
   ASSERT_NE(nm, nullptr);
   std::set<std::string> exported;
   char line[512];
@@ -41,9 +41,9 @@ class Dll : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { image_ = new PeImage(ZEVIK_DLL); }
   static void TearDownTestSuite() { delete image_; }
-  static const PeImage *image_;
+  static const PeImage* image_;
 };
-const PeImage *Dll::image_ = nullptr;
+const PeImage* Dll::image_ = nullptr;
 
 TEST_F(Dll, IsAPe32PlusX64Dll) {
   ASSERT_TRUE(image_->valid()) << image_->error();
@@ -82,7 +82,7 @@ TEST_F(Dll, TextsSitInReadOnlyData) {
   ASSERT_TRUE(image_->valid()) << image_->error();
   for (std::u16string_view text : {std::u16string_view(u"Eesti/Estonian"),
                                    std::u16string_view(u"Kunstip\u00e4rane pintsel")}) {
-    const PeImage::Section *s = image_->section_holding(text);
+    const PeImage::Section* s = image_->section_holding(text);
     ASSERT_NE(s, nullptr) << conventions::to_utf8(text);
     EXPECT_FALSE(s->flags & PeImage::kWritable) << s->name;
     EXPECT_FALSE(s->flags & PeImage::kExecutable) << s->name;

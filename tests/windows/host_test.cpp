@@ -11,12 +11,12 @@
 
 namespace {
 
-using TextEntry = char16_t *(__cdecl *)(char16_t *, std::uint32_t);
-using WideTextEntry = char16_t *(__cdecl *)(char16_t *, std::uint64_t);
+using TextEntry = char16_t*(__cdecl*)(char16_t*, std::uint32_t);
+using WideTextEntry = char16_t*(__cdecl*)(char16_t*, std::uint64_t);
 
 int passed = 0, failed = 0;
 
-void expect(bool ok, const std::string &what) {
+void expect(bool ok, const std::string& what) {
   if (ok) {
     ++passed;
   } else {
@@ -27,7 +27,7 @@ void expect(bool ok, const std::string &what) {
 
 // One case per entry: every count, plain and with garbage in the upper half,
 // and the last-error value left as it was.
-void sweep_entry(HMODULE pack, const conventions::Entry &e) {
+void sweep_entry(HMODULE pack, const conventions::Entry& e) {
   const std::string key(e.key);
   auto entry =
       reinterpret_cast<TextEntry>(reinterpret_cast<void (*)()>(GetProcAddress(pack, key.c_str())));
@@ -38,7 +38,7 @@ void sweep_entry(HMODULE pack, const conventions::Entry &e) {
   for (std::uint32_t count : sweep::counts_for(e.text.size())) {
     SetLastError(0xBEEF);
     fault = sweep::copy_fault(
-        e.text, count, [&](char16_t *b, std::uint32_t n) { return wide(b, sweep::kGarbage | n); });
+        e.text, count, [&](char16_t* b, std::uint32_t n) { return wide(b, sweep::kGarbage | n); });
     if (fault.empty())
       fault = sweep::copy_fault(e.text, count, entry);
     if (fault.empty() && GetLastError() != 0xBEEF)
@@ -60,9 +60,9 @@ int main() {
     std::printf("0 passed, 1 failed\n");
     return 1;
   }
-  for (const conventions::Entry &e : conventions::catalogue())
+  for (const conventions::Entry& e : conventions::catalogue())
     sweep_entry(pack, e);
-  for (const char *key : {"GetTrLblBatchSuccess", "gettrcode", "GetTrStaFlagRGB", "_GetTrCode"})
+  for (const char* key : {"GetTrLblBatchSuccess", "gettrcode", "GetTrStaFlagRGB", "_GetTrCode"})
     expect(GetProcAddress(pack, key) == nullptr, std::string(key) + " should not resolve");
   expect(FreeLibrary(pack) != 0, "FreeLibrary");
   std::printf("%d passed, %d failed\n", passed, failed);

@@ -59,7 +59,7 @@ constexpr char16_t kBreak = u'\r';
 
 bool allowed(Rule rule, std::string_view key) {
   return std::any_of(std::begin(kAllowances), std::end(kAllowances),
-                     [&](const Allowance &a) { return a.rule == rule && a.key == key; });
+                     [&](const Allowance& a) { return a.rule == rule && a.key == key; });
 }
 
 bool is_label(std::string_view key) {
@@ -94,14 +94,14 @@ std::string code_point(char16_t c) {
 // The kinds of argument that a text's directives take, in order, in the
 // notation of the host's contract; %% takes none. Sets `bad` on any other use
 // of the percent sign.
-std::string arguments_of(std::u16string_view text, bool &any_directive, bool &bad) {
+std::string arguments_of(std::u16string_view text, bool& any_directive, bool& bad) {
   std::string kinds;
   any_directive = bad = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != u'%')
       continue;
     std::u16string_view rest = text.substr(i + 1);
-    const char *kind = nullptr;
+    const char* kind = nullptr;
     std::size_t width = 1;
     if (rest.starts_with(u"d"))
       kind = "d";
@@ -169,11 +169,11 @@ class Checker {
 public:
   std::vector<Finding> findings;
 
-  void report(const Entry &e, std::string problem) {
+  void report(const Entry& e, std::string problem) {
     findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(problem)});
   }
 
-  void check_key(const Entry &e) {
+  void check_key(const Entry& e) {
     static const std::regex grammar(
         "Get(Tr(Mnu|Lbl|Fmt|Dlg|Dld|Hnt|Btn|Sta|Mon|Prn|Plg)|Dlg|Mnu|Oe|Flt|Shp)[A-Z][A-Za-z0-9]*");
     const std::string key(e.key);
@@ -184,7 +184,7 @@ public:
                 "capitalised English words) nor the list of irregular keys");
   }
 
-  void check_characters(const Entry &e) {
+  void check_characters(const Entry& e) {
     const std::u16string_view t = e.text;
     if (t.size() > kMaxLength)
       report(e, "text is " + std::to_string(t.size()) + " code units long, more than " +
@@ -203,7 +203,7 @@ public:
     struct Restricted {
       char16_t c;
       Rule rule;
-      const char *problem;
+      const char* problem;
     };
     static constexpr Restricted kRestricted[] = {
         {u'\u00b0', Rule::DegreeSign, "a degree sign, which only the angle texts hold"},
@@ -213,12 +213,12 @@ public:
         {u'ž', Rule::ZCaron, "the letter ž, which only one named text holds"},
         {u'\u00f0', Rule::Eth, "the letter ð, which only the retouch tool's hint holds"},
     };
-    for (const Restricted &r : kRestricted)
+    for (const Restricted& r : kRestricted)
       if (t.find(r.c) != std::u16string_view::npos && !allowed(r.rule, e.key))
         report(e, std::string("text holds ") + r.problem);
   }
 
-  void check_layout(const Entry &e) {
+  void check_layout(const Entry& e) {
     const std::u16string_view t = e.text;
     if (t.empty()) {
       if (!allowed(Rule::EmptyText, e.key))
@@ -247,7 +247,7 @@ public:
                 "the named blend mode do");
   }
 
-  void check_punctuation(const Entry &e) {
+  void check_punctuation(const Entry& e) {
     const std::u16string_view t = e.text;
     for (std::size_t i = 0; i < t.size(); ++i) {
       const bool spaced = i > 0 && t[i - 1] == u' ';
@@ -272,14 +272,14 @@ public:
                 "or the arrow \"==>\"");
   }
 
-  void check_directives(const Entry &e) {
+  void check_directives(const Entry& e) {
     bool any = false, bad = false;
     const std::string kinds = arguments_of(e.text, any, bad);
     if (bad && !(allowed(Rule::BarePercent, e.key) && !any))
       report(e, "a percent sign that begins no directive: the directives are %d %s %f %.2f, "
                 "and a literal percent sign is written %%");
-    const Call *call = nullptr;
-    for (const Call &c : kHostCalls)
+    const Call* call = nullptr;
+    for (const Call& c : kHostCalls)
       if (c.key == e.key)
         call = &c;
     if (call && kinds != call->arguments)
@@ -306,15 +306,15 @@ std::vector<std::string_view> split_group(std::string_view group) {
 
 std::vector<Finding> check(std::span<const Entry> entries) {
   Checker checker;
-  std::map<std::string, const Entry *> by_folded_key;
-  std::map<std::string_view, const Entry *> by_key;
-  std::map<std::u16string_view, const Entry *> by_text;
+  std::map<std::string, const Entry*> by_folded_key;
+  std::map<std::string_view, const Entry*> by_key;
+  std::map<std::u16string_view, const Entry*> by_text;
   std::map<std::string_view, std::size_t> group_of;
   for (std::size_t g = 0; g < std::size(kSharedTexts); ++g)
     for (std::string_view key : split_group(kSharedTexts[g]))
       group_of[key] = g + 1;
 
-  for (const Entry &e : entries) {
+  for (const Entry& e : entries) {
     checker.check_key(e);
     checker.check_characters(e);
     checker.check_layout(e);
@@ -342,15 +342,15 @@ std::vector<Finding> check(std::span<const Entry> entries) {
 
   for (std::string_view group : kSharedTexts) {
     const std::vector<std::string_view> keys = split_group(group);
-    const Entry *first = by_key.count(keys.front()) ? by_key[keys.front()] : nullptr;
+    const Entry* first = by_key.count(keys.front()) ? by_key[keys.front()] : nullptr;
     for (std::string_view key : keys) {
-      const Entry *e = by_key.count(key) ? by_key[key] : nullptr;
+      const Entry* e = by_key.count(key) ? by_key[key] : nullptr;
       if (e && first && e->text != first->text)
         checker.report(*e, "listed as sharing a text with " + std::string(first->key) +
                                ", but the texts differ");
     }
   }
-  for (const Call &c : kHostCalls)
+  for (const Call& c : kHostCalls)
     if (!by_key.count(c.key))
       checker.findings.push_back({std::string(c.key), "tools/conventions/host_contract.def", c.line,
                                   "the host calls this key, but the catalogue lacks it"});
