@@ -34,3 +34,14 @@ inline const Pack& pack() {
   static const Pack loaded(ZEVIK_LIBRARY);
   return loaded;
 }
+
+// What the entry `key` yields with `count`, as the host reads it back;
+// "<missing>" when the pack has no such key.
+inline std::u16string text_of(const char* key, std::uint32_t count = 1000) {
+  TextEntry entry = pack().entry(key);
+  if (!entry)
+    return u"<missing>";
+  std::u16string buffer(1001, u'#');
+  entry(buffer.data(), count);
+  return buffer.substr(0, buffer.find(u'\0'));
+}

@@ -9,15 +9,6 @@
 
 namespace {
 
-std::u16string call(const char* key, std::uint32_t count) {
-  TextEntry entry = pack().entry(key);
-  if (!entry)
-    return u"<missing>";
-  std::u16string buffer(200, u'#');
-  entry(buffer.data(), count);
-  return buffer.substr(0, buffer.find(u'\0'));
-}
-
 TEST(Entries, PackLoadsAndResolvesEveryKey) {
   ASSERT_TRUE(pack().loaded()) << dlerror();
   for (const auto& e : conventions::catalogue())
@@ -43,7 +34,7 @@ TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
 TEST(Entries, RepeatedCallsLeaveIdenticalBuffers) {
   for (const auto& e : conventions::catalogue()) {
     const std::string key(e.key);
-    EXPECT_EQ(call(key.c_str(), 500), call(key.c_str(), 500)) << key;
+    EXPECT_EQ(text_of(key.c_str(), 500), text_of(key.c_str(), 500)) << key;
   }
 }
 
@@ -90,7 +81,7 @@ TEST(Entries, CutsAtTheCount) {
       {"GetTrLblSaving", 100, u"Salvestamine"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(call(c.key, c.count), c.expected) << c.key << " count " << c.count;
+    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
 }
 
 TEST(Entries, EmptyTextsWriteOnlyTheZero) {
