@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the native library, the Windows DLL and the tests, installing any
+# missing prerequisite from Debian's packages when run as root.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev valgrind
+  g++-mingw-w64-x86-64 wine wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  else
+    echo "Missing prerequisites. Run as root: apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+cmake --preset default
+cmake --build --preset default --parallel "$(nproc)"
