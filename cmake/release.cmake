@@ -1,0 +1,1 @@
+# Version resource, install rules and the release archive.
