@@ -1,0 +1,205 @@
+// Field labels, channels, units, directions and the image, colour and
+// file-format options: odd keys, exact texts at the host's cuts, and the texts
+// that several entries or several groups must keep in step.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "tests/pack.h"
+
+namespace {
+
+struct Case {
+  const char* key;
+  std::uint32_t count;
+  std::u16string_view expected;
+};
+
+TEST(LabelsFieldsImage, YieldTheirTextsCutWhereTheHostCutsThem) {
+  const Case cases[] = {
+      // a unit that is a bare percent sign, not a format string
+      {"GetTrLblPct", 1000, u"%"},
+      {"GetTrLblPct", 1, u"%"},
+      {"GetTrLblPct", 0, u""},
+      // an Estonian letter is one code unit
+      {"GetTrLblUnit", 1, u"\u00dc"},
+      {"GetTrLblUnit", 6, u"\u00dchik :"},
+      {"GetTrLblResolution", 14, u"Eraldusv\u00f5ime :"},
+      {"GetTrLblResolution", 13, u"Eraldusv\u00f5ime "},
+      // the longest field labels lose only the colon at 15
+      {"GetTrLblOpacity", 15, u"L\u00e4bipaistmatus "},
+      {"GetTrLblPaperTexture", 15, u"Paberitekstuur "},
+      {"GetTrLblOutputFormat", 15, u"V\u00e4ljundvorming "},
+      {"GetTrLblOutputFormat", 16, u"V\u00e4ljundvorming :"},
+      {"GetTrLblColor", 1000, u"V\u00e4rv :"},
+      {"GetTrLblColor1", 1000, u"V\u00e4rv 1 :"},
+      {"GetTrLblColor2", 6, u"V\u00e4rv 2"},
+      {"GetTrLblCopies", 1000, u"Koopiaid :"},
+      {"GetTrLblChannelAlls", 1000, u"<K\u00f5ik>"},
+      {"GetTrLblPixels", 1000, u"pikslit"},
+      {"GetTrLblInches", 1000, u"tolli"},
+      {"GetTrLblInch", 1000, u"toll"},
+      {"GetTrLblBottom", 1000, u"All"},
+      {"GetTrLblCounterClockwise", 1000, u"Vastup\u00e4eva"},
+      {"GetTrLblCustomSize", 1000, u"<Kohandatud>"},
+      {"GetTrLblAspectRation", 1000, u"Kuvasuhte s\u00e4ilitamine"},
+      {"GetTrLblStrkeOptions", 1000, u"T\u00f5mbesuvandid"},
+      {"GetTrLblSizeMemory", 1000, u"Suurus pikslites / m\u00e4lu"},
+      {"GetTrLblSendToClipboard", 1000, u"Saadetakse l\u00f5ikelauale"},
+      {"GetTrLblMonochrom", 1000, u"Monokroomne"},
+      {"GetTrLblBottomLeft", 1000, u"All / vasakul"},
+      {"GetTrlLblCompressLow", 1000, u"Vilets kvaliteet"},
+      {"GetTrlLblCompressHigh", 1000, u"Parim kvaliteet"},
+      // English kept inside the Estonian pack
+      {"GetTrLblSub", 1000, u"Sub (default)"},
+      {"GetTrLblSub", 13, u"Sub (default)"},
+      {"GetTrLblSub", 12, u"Sub (default"},
+      {"GetTrLblPaeth", 1000, u"Paeth"},
+      {"GetTrLblPreserveExif", 1000, u"S\u00e4ilitada EXIF/IPTC data"},
+      {"GetTrLblPreserveExif", 20, u"S\u00e4ilitada EXIF/IPTC "},
+      {"GetTrLblCrossPoint3", 1000, u"Viltune joon 2"},
+      // odd keys of the neighbouring label groups
+      {"GetTrLbl4bits", 1000, u"16 v\u00e4rvi (4-bitine)"},
+      {"GetTrLbl8bits", 1000, u"256 v\u00e4rvi (8-bitine)"},
+      {"GetTrLbl24bits", 1000, u"Loomutruud v\u00e4rvid (24-bitine)"},
+      {"GetTrLbl8bfDir", 1000, u"8BF-filtrite kaust"},
+      {"GetTrLbl8bf", 1000, u"8BF"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+}
+
+// The host asks for these exactly as it spells them; a "corrected" key must
+// not resolve, or a fix in the tables would silently lose the real entry.
+TEST(LabelsFieldsImage, OddKeysResolveAndTheirRegularFormsDoNot) {
+  const struct {
+    const char* odd;
+    const char* regular;
+  } pairs[] = {
+      {"GetTrlLblCompressLow", "GetTrLblCompressLow"},
+      {"GetTrlLblCompressHigh", "GetTrLblCompressHigh"},
+      {"GetTrlLblCompressLow", "GetTrILblCompressLow"},
+      {"GetTrLblAspectRation", "GetTrLblAspectRatio"},
+      {"GetTrLblStrkeOptions", "GetTrLblStrokeOptions"},
+      {"GetTrLblChannelAlls", "GetTrLblChannelAll"},
+      {"GetTrLblMonochrom", "GetTrLblMonochrome"},
+      {"GetTrLbl4bits", "GetTrLbl4Bits"},
+      {"GetTrLbl8bits", "GetTrLbl8Bits"},
+      {"GetTrLbl24bits", "GetTrLbl24Bits"},
+      {"GetTrLbl8bfDir", "GetTrLbl8BFDir"},
+      {"GetTrLbl8bfDir", "GetTrLbl8BfDir"},
+      {"GetTrLbl8bf", "GetTrLbl8BF"},
+      {"GetTrLblRGB_BGR", "GetTrLblRGBBGR"},
+      {"GetTrLblRGB_BGR", "GetTrLblRgb_Bgr"},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_NE(pack().entry(p.odd), nullptr) << p.odd;
+    EXPECT_EQ(pack().entry(p.regular), nullptr) << p.regular;
+  }
+}
+
+// Each swap reads "RGB ==> " and the order its key names, and the five orders
+// are all the orders of R, G and B other than RGB itself.
+TEST(LabelsFieldsImage, ChannelSwapsNameTheOrderOfTheirKeys) {
+  const char* orders[] = {"RBG", "GRB", "GBR", "BRG", "BGR"};
+  for (const char* order : orders) {
+    const std::string key = std::string("GetTrLblRGB_") + order;
+    const std::u16string expected = u"RGB ==> " + std::u16string(order, order + 3);
+    EXPECT_EQ(text_of(key.c_str()), expected) << key;
+    EXPECT_EQ(text_of(key.c_str()).size(), 11u) << key;
+  }
+  EXPECT_EQ(text_of("GetTrLblRGB_BGR", 4), u"RGB ");
+  EXPECT_EQ(text_of("GetTrLblRGB_BGR", 7), u"RGB ==>");
+  EXPECT_EQ(pack().entry("GetTrLblRGB_RGB"), nullptr);
+}
+
+TEST(LabelsFieldsImage, SharedTextsComeBackEqualFromEachKey) {
+  const struct {
+    std::u16string_view text;
+    std::initializer_list<const char*> keys;
+  } groups[] = {
+      {u"Silumine", {"GetTrLblAntialias", "GetTrLblAntialiasing", "GetTrMnuAntialias"}},
+      {u"Keskmine", {"GetTrLblMedium", "GetTrLblAverage"}},
+      {u"Automaatne", {"GetTrLblAuto", "GetTrLblAutoFilter"}},
+      {u"L\u00e4bipaistvus", {"GetTrLblTransparent", "GetTrLblModeTransparent"}},
+      {u"\u00dcles", {"GetTrLblUp", "GetTrMnuUp"}},
+      {u"V\u00e4rv", {"GetTrLblModeColor", "GetTrMnuColor"}},
+      {u"Punane", {"GetTrLblChannelRed", "GetTrMnuClRed"}},
+      {u"Roheline", {"GetTrLblChannelGreen", "GetTrMnuGreen"}},
+      {u"Sinine", {"GetTrLblChannelBlue", "GetTrMnuBlue"}},
+      {u"Kollane", {"GetTrLblChannelYellow", "GetTrMnuYellow"}},
+      {u"Korrigeerimine", {"GetTrLblAdjust", "GetTrMnuAdjust"}},
+      {u"Virvtoonimine", {"GetTrLblDithering", "GetTrMnuDithering"}},
+      {u"K\u00e4sitsi", {"GetTrLblManual", "GetTrMnuSelParams"}},
+      {u"Suurenda", {"GetTrLblIncrease", "GetTrMnuZoomIn"}},
+      {u"V\u00e4henda", {"GetTrLblDecrease", "GetTrMnuZoomOut"}},
+      {u"Kujund", {"GetTrLblShape", "GetTrMnuSelShape"}},
+  };
+  for (const auto& g : groups)
+    for (const char* key : g.keys) {
+      EXPECT_NE(pack().entry(key), nullptr) << key;
+      EXPECT_EQ(text_of(key), g.text) << key;
+    }
+}
+
+// Texts that are built from the words of other entries: a change to one word
+// has to reach every text that repeats it.
+TEST(LabelsFieldsImage, ComposedTextsKeepTheWordsTheyAreBuiltFrom) {
+  auto lower_first = [](std::u16string s) {
+    if (!s.empty() && s[0] >= u'A' && s[0] <= u'Z')
+      s[0] = static_cast<char16_t>(s[0] - u'A' + u'a');
+    return s;
+  };
+  const struct {
+    const char* corner;
+    const char* vertical;
+    const char* horizontal;
+  } corners[] = {
+      {"GetTrLblTopLeft", "GetTrLblTop", "GetTrLblLeft"},
+      {"GetTrLblBottomLeft", "GetTrLblBottom", "GetTrLblLeft"},
+      {"GetTrLblTopRight", "GetTrLblTop", "GetTrLblRight"},
+      {"GetTrLblBottomRight", "GetTrLblBottom", "GetTrLblRight"},
+  };
+  for (const auto& c : corners)
+    EXPECT_EQ(text_of(c.corner), text_of(c.vertical) + u" / " + lower_first(text_of(c.horizontal)))
+        << c.corner;
+
+  // a field label is its word, a space and a colon
+  EXPECT_EQ(text_of("GetTrLblColor"), text_of("GetTrLblModeColor") + u" :");
+  EXPECT_EQ(text_of("GetTrLblBkg"), text_of("GetTrLblLayerBkg") + u" :");
+  EXPECT_EQ(text_of("GetTrFmtWidth"), text_of("GetTrLblWidth") + u" %d");
+  EXPECT_EQ(text_of("GetTrFmtOpacity"), text_of("GetTrLblOpacity") + u" %d%%");
+
+  // the colour depths repeat the colour counts of the palette list
+  EXPECT_EQ(text_of("GetTrLbl4bits"), text_of("GetTrLblColor16") + u" (4-bitine)");
+  EXPECT_EQ(text_of("GetTrLbl8bits"), text_of("GetTrLblColor256") + u" (8-bitine)");
+}
+
+// The number in a colour-count key is the number its text begins with, and
+// the three 256 lists stay three different texts.
+TEST(LabelsFieldsImage, ColourCountsBeginWithTheNumberOfTheirKeys) {
+  const struct {
+    const char* key;
+    std::u16string_view expected;
+  } counts[] = {
+      {"GetTrLblColor8", u"8 v\u00e4rvi"},
+      {"GetTrLblColor16", u"16 v\u00e4rvi"},
+      {"GetTrLblColor32", u"32 v\u00e4rvi"},
+      {"GetTrLblColor64", u"64 v\u00e4rvi"},
+      {"GetTrLblColor128", u"128 v\u00e4rvi"},
+      {"GetTrLblColor256", u"256 v\u00e4rvi"},
+      {"GetTrLblGray4", u"4 v\u00e4rviga halliskaala"},
+      {"GetTrLblGray16", u"16 v\u00e4rviga halliskaala"},
+      {"GetTrLblGray256", u"256 v\u00e4rviga halliskaala"},
+      {"GetTrLblWindows20", u"20 Windowsi v\u00e4rvi"},
+      {"GetTrLblWindows256", u"256 Windowsi v\u00e4rvi"},
+  };
+  for (const auto& c : counts)
+    EXPECT_EQ(text_of(c.key), c.expected) << c.key;
+  EXPECT_NE(text_of("GetTrLblColor256"), text_of("GetTrLblGray256"));
+  EXPECT_NE(text_of("GetTrLblGray256"), text_of("GetTrLblWindows256"));
+  EXPECT_NE(text_of("GetTrLblColor256"), text_of("GetTrLblWindows256"));
+}
+
+} // namespace
