@@ -1,0 +1,151 @@
+// Filter menu: the captions whose keys or texts are easy to get wrong and that
+// the general sweep and the conventions check would let through.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "tests/pack.h"
+
+namespace {
+
+struct Case {
+  const char* key;
+  std::uint32_t count;
+  std::u16string_view expected;
+};
+
+TEST(MenuFilter, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
+  const Case cases[] = {
+      // the host's own spellings of the keys
+      {"GetTrMnyCrystallize", 1000, u"Kristalliseerimine"},
+      {"GetTrMnuPhotocopoy", 1000, u"Fotokoopia"},
+      {"GetTrMnuTapezoid", 1000, u"Trapetsoid / perspektiiv"},
+      {"GetTrMnuEdgePreservBlur", 1000, u"\u00c4\u00e4ri s\u00e4ilitav \u00e4hmastamine"},
+      // a letter with umlaut is one code unit, also as the first one
+      {"GetTrMnuEdgePreservBlur", 1, u"\u00c4"},
+      {"GetTrMnuEdgePreservBlur", 2, u"\u00c4\u00e4"},
+      {"GetTrMnuEdges", 2, u"\u00c4\u00e4"},
+      // a digit first and a hyphen before the case ending
+      {"GetTrMnuTxt1Pixel2", 1000, u"1 piksel 2-st"},
+      {"GetTrMnuTxt1Pixel2", 1, u"1"},
+      {"GetTrMnuTxt1Pixel2", 11, u"1 piksel 2-"},
+      // spaced solidus with a lower-case word after it; a cut may end on the space
+      {"GetTrMnuSpherize", 1000, u"Sf\u00e4riseerimine / l\u00e4\u00e4tsed"},
+      {"GetTrMnuSpherize", 15, u"Sf\u00e4riseerimine "},
+      {"GetTrMnuTapezoid", 12, u"Trapetsoid /"},
+      // the colour tints keep their mixed keys, each with its own word
+      {"GetTrMnuBlue", 1000, u"Sinine"},
+      {"GetTrMnuGreen", 1000, u"Roheline"},
+      {"GetTrMnuClRed", 1000, u"Punane"},
+      {"GetTrMnuClPurple", 1000, u"Lilla"},
+      {"GetTrMnuYellow", 1000, u"Kollane"},
+      // 3D stays in capitals, joined by a hyphen
+      {"GetTrMnuButton3D", 1000, u"3D-nupp"},
+      {"GetTrMnuLargeButton3D", 1000, u"Suur 3D-nupp"},
+      {"GetTrMnuSmoothedFrame3D", 1000, u"Pehmendatud 3D-raam"},
+      // the two blur nouns: the action and the quality
+      {"GetTrMnuBlur", 1000, u"\u00c4hmastamine"},
+      {"GetTrMnuGaussianBlur", 1000, u"Gauss-\u00e4hmastamine"},
+      {"GetTrMnuRadialBlur", 1000, u"Kiirjas \u00e4hmasus"},
+      {"GetTrMnuArtisticBlur", 1000, u"Kunstip\u00e4rane \u00e4hmasus"},
+      {"GetTrMnuArtisticBlur", 10, u"Kunstip\u00e4ra"},
+      // motion blur is named by the motion alone
+      {"GetTrMnuMotionBlur", 1000, u"Liikumine"},
+      // items that complete their sub-menu's caption
+      {"GetTrMnuFog", 1000, u"Udu"},
+      {"GetTrMnuFogBlack", 1000, u"Must"},
+      {"GetTrMnuFogWhite", 1000, u"Valge"},
+      {"GetTrMnuWatercolor", 1000, u"Vesiv\u00e4rv"},
+      {"GetTrMnuWatercolor1", 1000, u"Meetod 1"},
+      {"GetTrMnuWatercolor2", 1000, u"Meetod 2"},
+      {"GetTrMnuPastels", 1000, u"J\u00e4medad pastellid"},
+      {"GetTrMnuPastels2", 1000, u"Tasane paber"},
+      {"GetTrMnuScanlines", 1000, u"Skannimisjooned"},
+      {"GetTrMnuScanlines1", 1000, u"Mustad jooned"},
+      {"GetTrMnuScanlines2", 1000, u"Valged jooned"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+}
+
+TEST(MenuFilter, KeyThatBeginsAnotherYieldsOnlyItsOwnText) {
+  struct Prefix {
+    const char* key;
+    std::u16string_view text;
+    std::initializer_list<const char*> longer;
+  };
+  const Prefix prefixes[] = {
+      {"GetTrMnuTxtSand", u"Liiv", {"GetTrMnuTxtSandstone"}},
+      {"GetTrMnuFrame", u"Raam", {"GetTrMnuFrame3D"}},
+      {"GetTrMnuPaste", u"Aseta", {"GetTrMnuPastels", "GetTrMnuPastels1", "GetTrMnuPastels2"}},
+      {"GetTrMnuPastels", u"J\u00e4medad pastellid", {"GetTrMnuPastels1", "GetTrMnuPastels2"}},
+      {"GetTrMnuFog", u"Udu", {"GetTrMnuFogBlack", "GetTrMnuFogWhite"}},
+      {"GetTrMnuWatercolor", u"Vesiv\u00e4rv", {"GetTrMnuWatercolor1", "GetTrMnuWatercolor2"}},
+      {"GetTrMnuScanlines", u"Skannimisjooned", {"GetTrMnuScanlines1", "GetTrMnuScanlines2"}},
+      {"GetTrMnuBlur", u"\u00c4hmastamine", {"GetTrMnuBlurMore"}},
+      {"GetTrMnuSharpen", u"Teravdamine", {"GetTrMnuSharpenEdges", "GetTrMnuSharpenMore"}},
+      {"GetTrMnuRelief", u"Reljeef", {"GetTrMnuReliefMore"}},
+      {"GetTrMnuColor",
+       u"V\u00e4rv",
+       {"GetTrMnuColorize", "GetTrMnuColoredEdges", "GetTrMnuColoredLayer",
+        "GetTrMnuColoredPencil"}},
+  };
+  for (const Prefix& p : prefixes) {
+    EXPECT_EQ(text_of(p.key), p.text) << p.key;
+    for (const char* longer : p.longer) {
+      EXPECT_NE(pack().entry(longer), nullptr) << longer;
+      EXPECT_NE(text_of(longer), p.text) << longer << " yields the text of " << p.key;
+    }
+  }
+}
+
+TEST(MenuFilter, SharedTextsComeBackEqualFromEveryKey) {
+  struct Shared {
+    std::u16string_view text;
+    std::initializer_list<const char*> keys;
+  };
+  const Shared groups[] = {
+      {u"Granuleeritud paber", {"GetTrMnuTxtGrainedPaper", "GetTrMnuPastels1"}},
+      {u"Liikumine", {"GetTrMnuMotionBlur", "GetTrMnuNavigate"}},
+      {u"Varjuheit", {"GetTrMnuDropShadow", "GetTrMnuOutsideShadow"}},
+      {u"Silumine", {"GetTrMnuAntialias", "GetTrLblAntialias", "GetTrLblAntialiasing"}},
+      {u"V\u00e4rv", {"GetTrMnuColor", "GetTrLblModeColor"}},
+      {u"Sinine", {"GetTrMnuBlue", "GetTrLblChannelBlue"}},
+      {u"Roheline", {"GetTrMnuGreen", "GetTrLblChannelGreen"}},
+      {u"Punane", {"GetTrMnuClRed", "GetTrLblChannelRed"}},
+      {u"Kollane", {"GetTrMnuYellow", "GetTrLblChannelYellow"}},
+  };
+  for (const Shared& g : groups)
+    for (const char* key : g.keys) {
+      EXPECT_EQ(text_of(key), g.text) << key;
+      // cut inside the text too: the shared copies must agree code unit for code unit
+      EXPECT_EQ(text_of(key, 3), g.text.substr(0, 3)) << key;
+    }
+  // the purple tint has no channel label of its own to share a text with
+  EXPECT_NE(text_of("GetTrMnuClPurple"), text_of("GetTrLblChannelMagenta"));
+}
+
+TEST(MenuFilter, OddKeysResolveOnlyAsTheHostSpellsThem) {
+  for (const char* key :
+       {"GetTrMnyCrystallize", "GetTrMnuPhotocopoy", "GetTrMnuTapezoid", "GetTrMnuEdgePreservBlur",
+        "GetTrMnuClRed", "GetTrMnuClPurple", "GetTrMnuTxt1Pixel2", "GetTrMnuScanlines"})
+    EXPECT_NE(pack().entry(key), nullptr) << key;
+  for (const char* key :
+       {// the regular-looking forms of the odd keys
+        "GetTrMnuCrystallize", "GetTrMnuPhotocopy", "GetTrMnuTrapezoid", "GetTrMnuEdgePreserveBlur",
+        "GetTrMnuRed", "GetTrMnuPurple",
+        // Cl only where the host put it
+        "GetTrMnuClBlue", "GetTrMnuClGreen", "GetTrMnuClYellow",
+        // other capitals
+        "GetTrMnyCrystalLize", "GetTrMNyCrystallize", "GetTrMnuScanLines", "GetTrMnuWaterColor",
+        "GetTrMnuTxtSandStone", "GetTrMnuGrayScale", "GetTrMnuFrame3d", "GetTrMnuButton3d",
+        "GetTrMnuTxtZigZag", "GetTrMnuTxtChessBoard",
+        // beginnings of keys and numbers past the end of a series are no keys of their own
+        "GetTrMny", "GetTrMnuTxt", "GetTrMnuCl", "GetTrMnuTxt1Pixel", "GetTrMnuPastel",
+        "GetTrMnuFogGray", "GetTrMnuWatercolor0", "GetTrMnuWatercolor3", "GetTrMnuPastels0",
+        "GetTrMnuPastels3", "GetTrMnuScanlines0", "GetTrMnuScanlines3"})
+    EXPECT_EQ(pack().entry(key), nullptr) << key;
+}
+
+} // namespace
