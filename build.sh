@@ -22,3 +22,5 @@ fi
 
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
+# The release for Windows users: build/windows/Zevik11_ET-<version>-win64.zip
+cpack --config build/windows/CPackConfig.cmake -B build/windows

@@ -1,0 +1,252 @@
+#include "tools/conventions/catalogue_sources.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <string_view>
+
+namespace conventions {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deeper than the catalogue ever nests: a table that includes itself.
+constexpr int kMaxDepth = 8;
+
+bool is_identifier_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
+}
+
+// A line of a table, read left to right.
+class Cursor {
+public:
+  explicit Cursor(std::string_view line) : rest_(line) {}
+
+  void skip_spaces() {
+    while (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t'))
+      rest_.remove_prefix(1);
+  }
+  bool take(std::string_view token) {
+    skip_spaces();
+    if (!rest_.starts_with(token))
+      return false;
+    rest_.remove_prefix(token.size());
+    return true;
+  }
+  std::string identifier() {
+    skip_spaces();
+    std::size_t n = 0;
+    while (n < rest_.size() && is_identifier_char(rest_[n]))
+      ++n;
+    std::string id(rest_.substr(0, n));
+    rest_.remove_prefix(n);
+    return id;
+  }
+  // Nothing but spaces and a comment is left.
+  bool at_end() {
+    skip_spaces();
+    return rest_.empty() || rest_.starts_with("//");
+  }
+
+  // The body of u"...", the opening quote already taken; empty on success,
+  // else what is wrong with it.
+  std::string literal(std::u16string& text) {
+    while (!rest_.empty()) {
+      const char c = rest_.front();
+      rest_.remove_prefix(1);
+      if (c == '"')
+        return "";
+      if (c == '\\') {
+        if (std::string bad = escape(text); !bad.empty())
+          return bad;
+      } else if (!utf8(static_cast<unsigned char>(c), text)) {
+        return "the text is not valid UTF-8";
+      }
+    }
+    return "the text has no closing double quote";
+  }
+
+private:
+  std::string escape(std::u16string& text) {
+    if (rest_.empty())
+      return "the text has no closing double quote";
+    const char c = rest_.front();
+    rest_.remove_prefix(1);
+    switch (c) {
+    case 'r':
+      text += u'\r';
+      return "";
+    case 'n':
+      text += u'\n';
+      return "";
+    case 't':
+      text += u'\t';
+      return "";
+    case '"':
+      text += u'"';
+      return "";
+    case '\'':
+      text += u'\'';
+      return "";
+    case '\\':
+      text += u'\\';
+      return "";
+    case 'u': {
+      unsigned value = 0;
+      for (int i = 0; i < 4; ++i) {
+        const int d = rest_.size() > static_cast<std::size_t>(i) ? hex_digit(rest_[i]) : -1;
+        if (d < 0)
+          return "\\u takes four hexadecimal digits";
+        value = value * 16 + static_cast<unsigned>(d);
+      }
+      rest_.remove_prefix(4);
+      text += static_cast<char16_t>(value);
+      return "";
+    }
+    default:
+      // the character itself only when it is printable ASCII, so the finding stays valid UTF-8
+      return std::string("unknown escape \\") + (c > ' ' && c < 0x7F ? std::string(1, c) : "") +
+             " in the text (a line break is \\r, a double quote \\\", a backslash \\\\)";
+    }
+  }
+
+  // One UTF-8 sequence, its lead byte already taken; characters beyond the
+  // Basic Multilingual Plane become a surrogate pair, as u"..." makes them.
+  bool utf8(unsigned char lead, std::u16string& text) {
+    int more = 0;
+    char32_t c = lead;
+    if (lead >= 0xC2 && lead < 0xE0)
+      more = 1, c = lead & 0x1F;
+    else if (lead >= 0xE0 && lead < 0xF0)
+      more = 2, c = lead & 0x0F;
+    else if (lead >= 0xF0 && lead < 0xF5)
+      more = 3, c = lead & 0x07;
+    else if (lead >= 0x80)
+      return false;
+    for (int i = 0; i < more; ++i) {
+      if (rest_.empty() || (static_cast<unsigned char>(rest_.front()) & 0xC0) != 0x80)
+        return false;
+      c = (c << 6) | (static_cast<unsigned char>(rest_.front()) & 0x3F);
+      rest_.remove_prefix(1);
+    }
+    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+      return false;
+    if (c >= 0x10000) {
+      text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      text += static_cast<char16_t>(c);
+    }
+    return true;
+  }
+
+  std::string_view rest_;
+};
+
+class Reader {
+public:
+  Reader(const fs::path& root, Sources& out) : root_(root), out_(out) {}
+
+  // `file` is relative to the repository; false if it cannot be opened.
+  bool read(const std::string& file, int depth) {
+    std::ifstream in(root_ / fs::path(file));
+    if (!in)
+      return false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      // as saved by an editor on Windows: a byte-order mark, CR LF line ends
+      if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+        line.erase(0, 3);
+      if (line.ends_with('\r'))
+        line.pop_back();
+      read_line(file, number, line, depth);
+    }
+    return true;
+  }
+
+private:
+  void problem(const std::string& file, int line, std::string key, std::string what) {
+    out_.problems.push_back({std::move(key), file, line, std::move(what)});
+  }
+
+  void read_line(const std::string& file, int number, std::string_view line, int depth) {
+    Cursor at(line);
+    if (at.at_end())
+      return;
+    if (at.take("#")) {
+      if (!at.take("include") || !at.take("\""))
+        return problem(file, number, "", "a preprocessor line other than #include \"table.def\"");
+      const std::size_t open = line.find('"'), close = line.find('"', open + 1);
+      if (close == line.npos)
+        return problem(file, number, "", "the #include has no closing double quote");
+      return include(file, number, std::string(line.substr(open + 1, close - open - 1)), depth);
+    }
+    if (!at.take("ENTRY") || !at.take("("))
+      return problem(file, number, "", "the line is neither ENTRY(Key, u\"text\") nor a comment");
+    const std::string key = at.identifier();
+    if (key.empty())
+      return problem(file, number, "", "the ENTRY has no key");
+    if (!at.take(",") || !at.take("u\""))
+      return problem(file, number, key, "the key is not followed by , u\"text\"");
+    std::u16string text;
+    if (std::string bad = at.literal(text); !bad.empty())
+      return problem(file, number, key, bad);
+    if (!at.take(")") || !at.at_end())
+      return problem(file, number, key, "the text is not followed by a closing parenthesis");
+    out_.entries.push_back({key, std::move(text), file, number});
+  }
+
+  void include(const std::string& from, int line, const std::string& name, int depth) {
+    if (depth >= kMaxDepth)
+      return problem(from, line, "", "the tables include one another in a circle");
+    const std::string beside = (fs::path(from).parent_path() / name).generic_string();
+    if (fs::is_regular_file(root_ / beside) && read(beside, depth + 1))
+      return;
+    if (!fs::is_regular_file(root_ / name) || !read(name, depth + 1))
+      problem(from, line, "", "cannot read the table " + name);
+  }
+
+  const fs::path& root_;
+  Sources& out_;
+};
+
+} // namespace
+
+std::vector<Entry> Sources::views() const {
+  std::vector<Entry> all;
+  all.reserve(entries.size());
+  for (const SourceEntry& e : entries)
+    all.push_back({e.key, e.text, e.file, e.line});
+  return all;
+}
+
+Sources read_sources(const fs::path& repository) {
+  Sources sources;
+  Reader reader(repository, sources);
+  if (!reader.read("catalogue/tables.def", 0))
+    throw std::runtime_error("cannot read " + (repository / "catalogue/tables.def").string());
+  return sources;
+}
+
+fs::path find_repository(const fs::path& start) {
+  std::error_code ignored;
+  for (fs::path dir = fs::absolute(start, ignored); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "catalogue" / "tables.def", ignored))
+      return dir;
+    if (dir == dir.parent_path())
+      break;
+  }
+  return {};
+}
+
+} // namespace conventions

@@ -1,0 +1,39 @@
+// The catalogue read from its table sources, as a translator has just edited
+// them: what the translators' tool checks before anything is compiled.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/conventions/conventions.h"
+
+namespace conventions {
+
+struct SourceEntry {
+  std::string key;
+  std::u16string text;
+  std::string file; // relative to the repository, as in Entry
+  int line;
+};
+
+struct Sources {
+  std::vector<SourceEntry> entries; // in source order
+  // Lines that declare no entry and tables that cannot be read, in the
+  // checker's form; the key is empty where the line names none.
+  std::vector<Finding> problems;
+
+  // The entries as the checker takes them; they point into `entries`.
+  std::vector<Entry> views() const;
+};
+
+// Reads catalogue/tables.def of `repository` and every table it includes,
+// resolving an #include as the compiler does: beside the including file, then
+// from the repository. Throws std::runtime_error if tables.def cannot be read.
+Sources read_sources(const std::filesystem::path& repository);
+
+// The repository holding `start`: the first directory from `start` upward
+// that has catalogue/tables.def; empty when there is none.
+std::filesystem::path find_repository(const std::filesystem::path& start);
+
+} // namespace conventions

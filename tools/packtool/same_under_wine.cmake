@@ -1,0 +1,34 @@
+# Runs packtool.exe under Wine on WINDOWS_ARGS and packtool on NATIVE_ARGS:
+# both must end with EXPECTED_STATUS and print the same, something. Without
+# NATIVE_ARGS, the Windows tool must end with EXPECTED_STATUS, print nothing,
+# and say on standard error what EXPECTED_ERROR matches.
+execute_process(COMMAND ${WINE} ${WINDOWS_TOOL} ${WINDOWS_ARGS}
+  OUTPUT_VARIABLE windows_out ERROR_VARIABLE windows_err RESULT_VARIABLE windows_status)
+message(STATUS "packtool.exe ended with ${windows_status}; standard error:\n${windows_err}")
+
+if(NOT DEFINED NATIVE_ARGS)
+  if(NOT windows_status STREQUAL EXPECTED_STATUS OR NOT windows_out STREQUAL "")
+    message(FATAL_ERROR "expected status ${EXPECTED_STATUS} and no output, got:\n${windows_out}")
+  endif()
+  if(NOT windows_err MATCHES "${EXPECTED_ERROR}")
+    message(FATAL_ERROR "standard error does not say \"${EXPECTED_ERROR}\"")
+  endif()
+  return()
+endif()
+
+execute_process(COMMAND ${NATIVE_TOOL} ${NATIVE_ARGS}
+  OUTPUT_VARIABLE native_out RESULT_VARIABLE native_status)
+if(NOT windows_status STREQUAL EXPECTED_STATUS OR NOT native_status STREQUAL EXPECTED_STATUS)
+  message(FATAL_ERROR "packtool ended with ${native_status}, packtool.exe with ${windows_status}, "
+    "not ${EXPECTED_STATUS}")
+endif()
+if(native_out STREQUAL "")
+  message(FATAL_ERROR "packtool printed nothing to compare")
+endif()
+if(NOT windows_out STREQUAL native_out)
+  file(WRITE native.out "${native_out}")
+  file(WRITE windows.out "${windows_out}")
+  message(FATAL_ERROR "the outputs differ: compare native.out and windows.out in ${CMAKE_CURRENT_BINARY_DIR}")
+endif()
+string(LENGTH "${windows_out}" bytes)
+message(STATUS "both printed the same ${bytes} bytes")

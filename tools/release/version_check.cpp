@@ -1,0 +1,92 @@
+// Reads the DLL's version resource back as Windows shows it, with the version
+// API, and holds it against the version the pack yields.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/conventions/conventions.h"
+
+namespace {
+
+int passed = 0, failed = 0;
+
+void expect(bool ok, const std::string& what) {
+  if (ok) {
+    ++passed;
+  } else {
+    ++failed;
+    std::printf("FAILED: %s\n", what.c_str());
+  }
+}
+
+std::u16string catalogue_text(std::string_view key) {
+  for (const conventions::Entry& e : conventions::catalogue())
+    if (e.key == key)
+      return std::u16string(e.text);
+  return u"";
+}
+
+// A value of the resource, or nothing when it lacks it.
+const void* value(std::vector<char>& info, const wchar_t* path, UINT& size) {
+  void* data = nullptr;
+  return VerQueryValueW(info.data(), path, &data, &size) && size ? data : nullptr;
+}
+
+std::wstring string_value(std::vector<char>& info, const wchar_t* name) {
+  UINT size = 0;
+  const std::wstring path = std::wstring(L"\\StringFileInfo\\042504B0\\") + name;
+  const auto* text = static_cast<const wchar_t*>(value(info, path.c_str(), size));
+  return text ? std::wstring(text) : L"<none>";
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) {
+    std::printf("usage: version_check PATH\\Zevik11_ET.dll\n");
+    return 2;
+  }
+  DWORD ignored = 0;
+  std::vector<char> info(GetFileVersionInfoSizeW(argv[1], &ignored));
+  expect(!info.empty() && GetFileVersionInfoW(argv[1], 0, info.size(), info.data()),
+         "the DLL has a version resource");
+  if (info.empty()) {
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return 1;
+  }
+
+  // "1.5" becomes 1,5,0,0
+  const std::u16string version = catalogue_text("GetTrVersion");
+  const std::size_t point = version.find(u'.');
+  const DWORD major = std::stoul(conventions::to_utf8(version.substr(0, point)));
+  const DWORD minor = std::stoul(conventions::to_utf8(version.substr(point + 1)));
+  const DWORD high = major << 16 | minor;
+
+  UINT size = 0;
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value(info, L"\\", size));
+  expect(fixed && fixed->dwSignature == 0xFEEF04BD, "fixed file info");
+  if (fixed) {
+    expect(fixed->dwFileVersionMS == high && fixed->dwFileVersionLS == 0,
+           "file version is " + conventions::to_utf8(version) + ".0.0");
+    expect(fixed->dwProductVersionMS == high && fixed->dwProductVersionLS == 0,
+           "product version is " + conventions::to_utf8(version) + ".0.0");
+    expect(fixed->dwFileType == VFT_DLL, "file type is a DLL");
+  }
+
+  const auto* translation =
+      static_cast<const WORD*>(value(info, L"\\VarFileInfo\\Translation", size));
+  expect(translation && size == 4 && translation[0] == 0x0425 && translation[1] == 1200,
+         "translation is Estonian (0x0425) in Unicode (1200)");
+
+  const std::wstring wide_version(version.begin(), version.end());
+  expect(string_value(info, L"OriginalFilename") == L"Zevik11_ET.dll", "OriginalFilename");
+  expect(string_value(info, L"FileVersion") == wide_version, "FileVersion string");
+  expect(string_value(info, L"ProductVersion") == wide_version, "ProductVersion string");
+  expect(string_value(info, L"FileDescription") == L"Tarnavo eesti keele pakett",
+         "FileDescription in Estonian");
+
+  std::printf("%d passed, %d failed\n", passed, failed);
+  return failed ? 1 : 0;
+}
