@@ -24,3 +24,8 @@ cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
 # The release for Windows users: build/windows/Zevik11_ET-<version>-win64.zip
 cpack --config build/windows/CPackConfig.cmake -B build/windows
+# The native tests again under the sanitizers; ./test.sh runs them too.
+for preset in asan tsan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" --parallel "$(nproc)"
+done

@@ -1,11 +1,16 @@
 // A small host for the DLL under the Windows loader: loads it by name,
 // resolves every key, and calls each entry through the Windows x64
-// convention over the same sweep of counts as the native tests.
+// convention. Three runs, one a CTest test each:
+//   host_test          the same sweep of counts as the native tests
+//   host_test threads  every entry from many threads of its own at once
+//   host_test reload   a thousand cycles of LoadLibraryW, calls, FreeLibrary
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "tests/concurrent.h"
 #include "tests/sweep.h"
 #include "tools/conventions/conventions.h"
 
@@ -51,20 +56,111 @@ void sweep_entry(HMODULE pack, const conventions::Entry& e) {
   expect(fault.empty(), key + ": " + fault);
 }
 
-} // namespace
+TextEntry resolve(HMODULE pack, const std::string& key) {
+  return reinterpret_cast<TextEntry>(
+      reinterpret_cast<void (*)()>(GetProcAddress(pack, key.c_str())));
+}
 
-int main() {
-  HMODULE pack = LoadLibraryW(L"Zevik11_ET.dll");
-  expect(pack != nullptr, "LoadLibraryW(Zevik11_ET.dll)");
-  if (!pack) {
-    std::printf("0 passed, 1 failed\n");
-    return 1;
-  }
+void run_sweep(HMODULE pack) {
   for (const conventions::Entry& e : conventions::catalogue())
     sweep_entry(pack, e);
   for (const char* key : {"GetTrLblBatchSuccess", "gettrcode", "GetTrStaFlagRGB", "_GetTrCode"})
     expect(GetProcAddress(pack, key) == nullptr, std::string(key) + " should not resolve");
-  expect(FreeLibrary(pack) != 0, "FreeLibrary");
-  std::printf("%d passed, %d failed\n", passed, failed);
+}
+
+// Threads of the host's own (CreateThread, as a Windows host makes them),
+// released together, each with its own buffer beside the others'.
+struct Share {
+  const concurrent::Expected<TextEntry>* expected;
+  int thread;
+  char16_t* buffer;
+  HANDLE start;
+  std::string fault;
+};
+
+DWORD WINAPI run_share(void* arg) {
+  Share& share = *static_cast<Share*>(arg);
+  WaitForSingleObject(share.start, INFINITE);
+  share.fault = concurrent::run_share(*share.expected, share.thread, share.buffer);
+  return 0;
+}
+
+void run_threads(HMODULE pack) {
+  std::vector<TextEntry> entries;
+  std::vector<std::uint32_t> lengths;
+  for (const conventions::Entry& e : conventions::catalogue()) {
+    entries.push_back(resolve(pack, std::string(e.key)));
+    if (!entries.back())
+      return expect(false, std::string(e.key) + ": GetProcAddress found nothing");
+    lengths.push_back(static_cast<std::uint32_t>(e.text.size()));
+  }
+  const concurrent::Expected<TextEntry> expected(entries, lengths);
+  std::vector<char16_t> buffers(concurrent::kThreads * concurrent::kUnits);
+  HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::vector<Share> shares(concurrent::kThreads);
+  std::vector<HANDLE> threads;
+  for (int t = 0; t < concurrent::kThreads; ++t) {
+    shares[t] = {&expected, t, &buffers[t * concurrent::kUnits], start, {}};
+    threads.push_back(CreateThread(nullptr, 0, run_share, &shares[t], 0, nullptr));
+    expect(threads.back() != nullptr, "CreateThread");
+  }
+  SetEvent(start);
+  for (HANDLE thread : threads)
+    if (thread) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
+  CloseHandle(start);
+  for (const Share& share : shares)
+    expect(share.fault.empty(), "threads: " + share.fault);
+}
+
+// Each cycle loads the DLL afresh (the caller holds no reference), calls
+// every entry on a buffer of exactly min(L, count) + 1 units, and unloads it.
+void run_reload() {
+  const int kCycles = 1000;
+  int cycle = 0;
+  for (; cycle < kCycles; ++cycle) {
+    HMODULE pack = LoadLibraryW(L"Zevik11_ET.dll");
+    if (!pack)
+      break;
+    bool ok = true;
+    for (const conventions::Entry& e : conventions::catalogue()) {
+      const auto length = static_cast<std::uint32_t>(e.text.size());
+      const std::uint32_t count = cycle % 3 == 0 ? length / 2 : cycle % 3 == 1 ? length : ~0u;
+      const std::uint32_t k = count < length ? count : length;
+      auto buffer = std::make_unique<char16_t[]>(k + 1);
+      TextEntry entry = resolve(pack, std::string(e.key));
+      ok = ok && entry && entry(buffer.get(), count) == buffer.get() &&
+           std::u16string_view(buffer.get(), k) == e.text.substr(0, k) && buffer[k] == 0;
+    }
+    ok = FreeLibrary(pack) && ok && GetModuleHandleW(L"Zevik11_ET.dll") == nullptr;
+    if (!ok)
+      break;
+  }
+  expect(cycle == kCycles, "reload: cycle " + std::to_string(cycle) + " of " +
+                               std::to_string(kCycles) + " failed to load, call or unload");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::string run = argc > 1 ? argv[1] : "sweep";
+  if (run == "reload") {
+    run_reload();
+  } else {
+    HMODULE pack = LoadLibraryW(L"Zevik11_ET.dll");
+    expect(pack != nullptr, "LoadLibraryW(Zevik11_ET.dll)");
+    if (!pack) {
+      std::printf("0 passed, 1 failed\n");
+      return 1;
+    }
+    if (run == "threads")
+      run_threads(pack);
+    else
+      run_sweep(pack);
+    expect(FreeLibrary(pack) != 0, "FreeLibrary");
+  }
+  std::printf("%s: %d passed, %d failed\n", run.c_str(), passed, failed);
   return failed ? 1 : 0;
 }
