@@ -37,22 +37,12 @@ if(WIN32)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Zevik11_ET;pack;/")
   include(CPack)
-else()
-  function(release_tests)
-    if(NOT ZEVIK_WINDOWS)
-      return()
-    endif()
-    find_program(WINE NAMES wine wine64 REQUIRED)
-    add_test(NAME windows.version_resource_under_wine
-      COMMAND ${WINE} ${ZEVIK_WINDOWS_DIR}/version_check.exe ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.dll)
-    set_tests_properties(windows.version_resource_under_wine PROPERTIES
-      ENVIRONMENT "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
-      TIMEOUT 300)
-    add_test(NAME release.zip_holds_the_dll_and_the_note
-      COMMAND ${CMAKE_COMMAND} -DWINDOWS_DIR=${ZEVIK_WINDOWS_DIR}
-        -DZIP=Zevik11_ET-${ZEVIK_VERSION}-win64.zip -DOUT=${CMAKE_BINARY_DIR}/release_test
-        -P ${CMAKE_SOURCE_DIR}/tools/release/zip_contents.cmake)
-  endfunction()
-  # ZEVIK_WINDOWS and the tests come after this file in the top-level list.
-  cmake_language(DEFER CALL release_tests)
+elseif(ZEVIK_WINDOWS)
+  add_test(NAME windows.version_resource_under_wine
+    COMMAND ${WINE} ${ZEVIK_WINDOWS_DIR}/version_check.exe ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.dll)
+  run_under_wine(windows.version_resource_under_wine)
+  add_test(NAME release.zip_holds_the_dll_and_the_note
+    COMMAND ${CMAKE_COMMAND} -DWINDOWS_DIR=${ZEVIK_WINDOWS_DIR}
+      -DZIP=Zevik11_ET-${ZEVIK_VERSION}-win64.zip -DOUT=${CMAKE_BINARY_DIR}/release_test
+      -P ${CMAKE_SOURCE_DIR}/tools/release/zip_contents.cmake)
 endif()

@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "tests/pe_image.h"
 #include "tools/conventions/conventions.h"
+#include "tools/packtool/pe_image.h"
 
 namespace {
 
