@@ -2,8 +2,11 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
@@ -44,4 +47,31 @@ inline std::u16string text_of(const char* key, std::uint32_t count = 1000) {
   std::u16string buffer(1001, u'#');
   entry(buffer.data(), count);
   return buffer.substr(0, buffer.find(u'\0'));
+}
+
+// What an entry must leave in the buffer for a count, written out in a test.
+struct TextCase {
+  const char* key;
+  std::uint32_t count;
+  std::u16string_view expected;
+};
+
+inline void expect_texts(std::span<const TextCase> cases) {
+  for (const TextCase& c : cases)
+    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+}
+
+// Keys that must all yield one text, each from an entry of its own.
+struct SharedText {
+  std::u16string_view text;
+  std::initializer_list<const char*> keys;
+};
+
+inline void expect_shared(std::span<const SharedText> groups) {
+  for (const SharedText& g : groups)
+    for (const char* key : g.keys) {
+      EXPECT_EQ(text_of(key), g.text) << key;
+      // cut inside the text too: the copies agree code unit for code unit
+      EXPECT_EQ(text_of(key, 3), g.text.substr(0, 3)) << key;
+    }
 }

@@ -38,15 +38,9 @@ TEST(Entries, RepeatedCallsLeaveIdenticalBuffers) {
   }
 }
 
-struct Case {
-  const char* key;
-  std::uint32_t count;
-  std::u16string_view expected;
-};
-
 // Fixed expectations written out here, independent of the tables.
 TEST(Entries, CutsAtTheCount) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"GetTrLanguage", 0, u""},
       {"GetTrLanguage", 5, u"Eesti"},
       {"GetTrLanguage", 13, u"Eesti/Estonia"},
@@ -80,8 +74,7 @@ TEST(Entries, CutsAtTheCount) {
       {"GetTrMnuSave", 100, u"Salvestamine"},
       {"GetTrLblSaving", 100, u"Salvestamine"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+  expect_texts(cases);
 }
 
 TEST(Entries, EmptyTextsWriteOnlyTheZero) {

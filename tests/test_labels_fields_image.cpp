@@ -10,14 +10,8 @@
 
 namespace {
 
-struct Case {
-  const char* key;
-  std::uint32_t count;
-  std::u16string_view expected;
-};
-
 TEST(LabelsFieldsImage, YieldTheirTextsCutWhereTheHostCutsThem) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       // a unit that is a bare percent sign, not a format string
       {"GetTrLblPct", 1000, u"%"},
       {"GetTrLblPct", 1, u"%"},
@@ -66,8 +60,7 @@ TEST(LabelsFieldsImage, YieldTheirTextsCutWhereTheHostCutsThem) {
       {"GetTrLbl8bfDir", 1000, u"8BF-filtrite kaust"},
       {"GetTrLbl8bf", 1000, u"8BF"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+  expect_texts(cases);
 }
 
 // The host asks for these exactly as it spells them; a "corrected" key must
@@ -115,10 +108,7 @@ TEST(LabelsFieldsImage, ChannelSwapsNameTheOrderOfTheirKeys) {
 }
 
 TEST(LabelsFieldsImage, SharedTextsComeBackEqualFromEachKey) {
-  const struct {
-    std::u16string_view text;
-    std::initializer_list<const char*> keys;
-  } groups[] = {
+  const SharedText groups[] = {
       {u"Silumine", {"GetTrLblAntialias", "GetTrLblAntialiasing", "GetTrMnuAntialias"}},
       {u"Keskmine", {"GetTrLblMedium", "GetTrLblAverage"}},
       {u"Automaatne", {"GetTrLblAuto", "GetTrLblAutoFilter"}},
@@ -136,11 +126,7 @@ TEST(LabelsFieldsImage, SharedTextsComeBackEqualFromEachKey) {
       {u"V\u00e4henda", {"GetTrLblDecrease", "GetTrMnuZoomOut"}},
       {u"Kujund", {"GetTrLblShape", "GetTrMnuSelShape"}},
   };
-  for (const auto& g : groups)
-    for (const char* key : g.keys) {
-      EXPECT_NE(pack().entry(key), nullptr) << key;
-      EXPECT_EQ(text_of(key), g.text) << key;
-    }
+  expect_shared(groups);
 }
 
 // Texts that are built from the words of other entries: a change to one word

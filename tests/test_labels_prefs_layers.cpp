@@ -11,14 +11,8 @@
 
 namespace {
 
-struct Case {
-  const char* key;
-  std::uint32_t count;
-  std::u16string_view expected;
-};
-
 TEST(LabelsPrefsLayers, YieldTheirTextsCutWhereTheHostCutsThem) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       // the host's name, then an ASCII apostrophe before the genitive ending
       {"GetTrLblNeedRestart", 1000, u"Tarnavo'i taask\u00e4ivitamine"},
       {"GetTrLblNeedRestart", 8, u"Tarnavo'"},
@@ -79,8 +73,7 @@ TEST(LabelsPrefsLayers, YieldTheirTextsCutWhereTheHostCutsThem) {
       {"GetTrLblRawWB", 49, u"RAW-piltidel automaatse valgetasakaalu kasutamine"},
       {"GetTrLblRawWB", 48, u"RAW-piltidel automaatse valgetasakaalu kasutamin"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+  expect_texts(cases);
 }
 
 // The host asks for these exactly as it spells them; a "corrected" key must
@@ -114,10 +107,7 @@ TEST(LabelsPrefsLayers, OddKeysResolveAndTheirRegularFormsDoNot) {
 }
 
 TEST(LabelsPrefsLayers, SharedTextsComeBackEqualFromEachKey) {
-  const struct {
-    std::u16string_view text;
-    std::initializer_list<const char*> keys;
-  } groups[] = {
+  const SharedText groups[] = {
       {u"Salvestamine", {"GetTrLblSaving", "GetTrStaSaving", "GetTrMnuSave"}},
       {u"Ajalood", {"GetTrLblHistory", "GetTrMnuPurgeHistory"}},
       {u"Valik", {"GetTrLblSelFileName", "GetTrMnuSelection"}},
@@ -127,11 +117,7 @@ TEST(LabelsPrefsLayers, SharedTextsComeBackEqualFromEachKey) {
       {u"Abi", {"GetTrLblHelp", "GetTrMnuHelp"}},
       {u"Liitmine", {"GetTrLblMergeAddition", "GetTrMnuAssemblePaste"}},
   };
-  for (const auto& g : groups)
-    for (const char* key : g.keys) {
-      EXPECT_NE(pack().entry(key), nullptr) << key;
-      EXPECT_EQ(text_of(key), g.text) << key;
-    }
+  expect_shared(groups);
 }
 
 // Options of one kind end in the same verbal noun, so that a dialog reads as

@@ -10,14 +10,8 @@
 
 namespace {
 
-struct Case {
-  const char* key;
-  std::uint32_t count;
-  std::u16string_view expected;
-};
-
 TEST(MenuFileImage, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       // a key that begins another key yields its own text, not its neighbour's
       {"GetTrMnuPaste", 1000, u"Aseta"},
       {"GetTrMnuPastels", 1000, u"J\u00e4medad pastellid"},
@@ -72,16 +66,11 @@ TEST(MenuFileImage, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
       // "mode" is spelt with s here and with z-caron in the path menu
       {"GetTrMnuPathBezier", 1000, u"Bezieri re\u017eiim"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+  expect_texts(cases);
 }
 
 TEST(MenuFileImage, SharedTextsComeBackEqualFromEveryKey) {
-  struct Shared {
-    std::u16string_view text;
-    std::initializer_list<const char*> keys;
-  };
-  const Shared groups[] = {
+  const SharedText groups[] = {
       {u"P\u00f6\u00f6ramine", {"GetTrMnuTransform", "GetTrMnuRotate"}},
       {u"Sulge", {"GetTrMnuClose", "GetTrMnuPathClose"}},
       {u"Tee uuesti", {"GetTrMnuRedo", "GetTrMnuPathRedim"}},
@@ -99,12 +88,7 @@ TEST(MenuFileImage, SharedTextsComeBackEqualFromEveryKey) {
       {u"Korrigeerimine", {"GetTrMnuAdjust", "GetTrLblAdjust"}},
       {u"Virvtoonimine", {"GetTrMnuDithering", "GetTrLblDithering"}},
   };
-  for (const Shared& g : groups)
-    for (const char* key : g.keys) {
-      EXPECT_EQ(text_of(key), g.text) << key;
-      // cut inside the text too: the shared copies must agree code unit for code unit
-      EXPECT_EQ(text_of(key, 3), g.text.substr(0, 3)) << key;
-    }
+  expect_shared(groups);
 }
 
 TEST(MenuFileImage, OddKeysResolveOnlyAsTheHostSpellsThem) {

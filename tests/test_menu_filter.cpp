@@ -9,14 +9,8 @@
 
 namespace {
 
-struct Case {
-  const char* key;
-  std::uint32_t count;
-  std::u16string_view expected;
-};
-
 TEST(MenuFilter, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       // the host's own spellings of the keys
       {"GetTrMnyCrystallize", 1000, u"Kristalliseerimine"},
       {"GetTrMnuPhotocopoy", 1000, u"Fotokoopia"},
@@ -65,8 +59,7 @@ TEST(MenuFilter, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
       {"GetTrMnuScanlines1", 1000, u"Mustad jooned"},
       {"GetTrMnuScanlines2", 1000, u"Valged jooned"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+  expect_texts(cases);
 }
 
 TEST(MenuFilter, KeyThatBeginsAnotherYieldsOnlyItsOwnText) {
@@ -101,11 +94,7 @@ TEST(MenuFilter, KeyThatBeginsAnotherYieldsOnlyItsOwnText) {
 }
 
 TEST(MenuFilter, SharedTextsComeBackEqualFromEveryKey) {
-  struct Shared {
-    std::u16string_view text;
-    std::initializer_list<const char*> keys;
-  };
-  const Shared groups[] = {
+  const SharedText groups[] = {
       {u"Granuleeritud paber", {"GetTrMnuTxtGrainedPaper", "GetTrMnuPastels1"}},
       {u"Liikumine", {"GetTrMnuMotionBlur", "GetTrMnuNavigate"}},
       {u"Varjuheit", {"GetTrMnuDropShadow", "GetTrMnuOutsideShadow"}},
@@ -116,12 +105,7 @@ TEST(MenuFilter, SharedTextsComeBackEqualFromEveryKey) {
       {u"Punane", {"GetTrMnuClRed", "GetTrLblChannelRed"}},
       {u"Kollane", {"GetTrMnuYellow", "GetTrLblChannelYellow"}},
   };
-  for (const Shared& g : groups)
-    for (const char* key : g.keys) {
-      EXPECT_EQ(text_of(key), g.text) << key;
-      // cut inside the text too: the shared copies must agree code unit for code unit
-      EXPECT_EQ(text_of(key, 3), g.text.substr(0, 3)) << key;
-    }
+  expect_shared(groups);
   // the purple tint has no channel label of its own to share a text with
   EXPECT_NE(text_of("GetTrMnuClPurple"), text_of("GetTrLblChannelMagenta"));
 }

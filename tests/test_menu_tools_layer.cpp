@@ -11,14 +11,8 @@
 
 namespace {
 
-struct Case {
-  const char* key;
-  std::uint32_t count;
-  std::u16string_view expected;
-};
-
 TEST(MenuToolsLayer, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       // the host's own spellings of the keys
       {"GetTrMnuInformations", 1000, u"Kasutusjuhend"},
       {"GetTrMnuPathSymetric", 1000, u"S\u00fcmmeetrilised kontrollpunktid"},
@@ -67,16 +61,11 @@ TEST(MenuToolsLayer, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
       {"GetTrMnuWallpaper", 1000, u"T\u00f6\u00f6laua taustaks"},
       {"GetTrMnuWallpaperFit", 1000, u"Sobita kuvarile"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+  expect_texts(cases);
 }
 
 TEST(MenuToolsLayer, SharedTextsComeBackEqualFromEveryKey) {
-  struct Shared {
-    std::u16string_view text;
-    std::initializer_list<const char*> keys;
-  };
-  const Shared groups[] = {
+  const SharedText groups[] = {
       {u"Liikumine", {"GetTrMnuNavigate", "GetTrMnuMotionBlur"}},
       {u"Pluginad", {"GetTrMnuToolsPlugin", "GetTrMnuImagePlugin"}},
       {u"Salvestuskaust", {"GetTrMnuExpSavingDir", "GetTrMnuSaveIn"}},
@@ -90,17 +79,12 @@ TEST(MenuToolsLayer, SharedTextsComeBackEqualFromEveryKey) {
       {u"Tee uuesti", {"GetTrMnuPathRedim", "GetTrMnuRedo"}},
       {u"\u00dcles", {"GetTrMnuUp", "GetTrLblUp"}},
   };
-  for (const Shared& g : groups)
-    for (const char* key : g.keys) {
-      EXPECT_EQ(text_of(key), g.text) << key;
-      // the copies agree inside the text too, not just as a whole
-      EXPECT_EQ(text_of(key, 2), g.text.substr(0, 2)) << key;
-    }
+  expect_shared(groups);
 }
 
 // Keys that begin other keys, with the text each of them yields itself.
 TEST(MenuToolsLayer, AKeyThatBeginsOtherKeysYieldsOnlyItsOwnText) {
-  const Case shorter[] = {
+  const TextCase shorter[] = {
       {"GetTrMnuLayer", 1000, u"Kiht"},
       {"GetTrMnuPath", 1000, u"Vektoriaalne tee"},
       {"GetTrMnuPathClose", 1000, u"Sulge"},
@@ -118,15 +102,15 @@ TEST(MenuToolsLayer, AKeyThatBeginsOtherKeysYieldsOnlyItsOwnText) {
       {"GetTrMnuTransform", 1000, u"P\u00f6\u00f6ramine"},
   };
   // the longer keys whose texts are fixed
-  const Case longer[] = {
+  const TextCase longer[] = {
       {"GetTrMnuPathClosed", 1000, u"Tee suletud"},  {"GetTrMnuCurves", 1000, u"K\u00f5verad"},
       {"GetTrMnuExplorer", 1000, u"Pildihaldur"},    {"GetTrMnuToolsPlugin", 1000, u"Pluginad"},
       {"GetTrMnuWallpaperCenter", 1000, u"Keskele"}, {"GetTrMnuWallpaperTile", 1000, u"Parketina"},
       {"GetTrMnuSaveIn", 1000, u"Salvestuskaust"},
   };
-  for (const Case& c : longer)
+  for (const TextCase& c : longer)
     EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key;
-  for (const Case& s : shorter) {
+  for (const TextCase& s : shorter) {
     EXPECT_EQ(text_of(s.key, s.count), s.expected) << s.key;
     const std::string prefix = s.key;
     int found = 0;

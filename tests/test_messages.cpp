@@ -9,14 +9,8 @@
 
 namespace {
 
-struct Case {
-  const char* key;
-  std::uint32_t count;
-  std::u16string_view expected;
-};
-
 TEST(Messages, YieldTheirTextsCutWhereTheHostCutsThem) {
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"GetTrFmtOpacity", 1000, u"L\u00e4bipaistmatus : %d%%"},
       {"GetTrFmtHue", 1000, u"Toon : %d\u00b0"},
       {"GetTrFmtResolution", 1000, u"%.2f dpi"},
@@ -50,8 +44,7 @@ TEST(Messages, YieldTheirTextsCutWhereTheHostCutsThem) {
       {"GetTrPrnUnit", 1000, u"0"},
       {"GetTrPlgAlls", 1000, u"<Pluginaid pole>"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+  expect_texts(cases);
 }
 
 TEST(Messages, MultiLineTextsHaveTheirLengthsAndBreaks) {
