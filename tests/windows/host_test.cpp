@@ -12,6 +12,7 @@
 
 #include "tests/concurrent.h"
 #include "tests/sweep.h"
+#include "tests/windows/expect.h"
 #include "tools/conventions/conventions.h"
 
 namespace {
@@ -19,16 +20,9 @@ namespace {
 using TextEntry = char16_t*(__cdecl*)(char16_t*, std::uint32_t);
 using WideTextEntry = char16_t*(__cdecl*)(char16_t*, std::uint64_t);
 
-int passed = 0, failed = 0;
-
-void expect(bool ok, const std::string& what) {
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-    std::printf("FAILED: %s\n", what.c_str());
-  }
-}
+using expect::failed;
+using expect::passed;
+using expect::that;
 
 // One case per entry: every count, plain and with garbage in the upper half,
 // and the last-error value left as it was.
@@ -37,7 +31,7 @@ void sweep_entry(HMODULE pack, const conventions::Entry& e) {
   auto entry =
       reinterpret_cast<TextEntry>(reinterpret_cast<void (*)()>(GetProcAddress(pack, key.c_str())));
   if (!entry)
-    return expect(false, key + ": GetProcAddress found nothing");
+    return that(false, key + ": GetProcAddress found nothing");
   auto wide = reinterpret_cast<WideTextEntry>(reinterpret_cast<void (*)()>(entry));
   std::string fault;
   for (std::uint32_t count : sweep::counts_for(e.text.size())) {
@@ -53,7 +47,7 @@ void sweep_entry(HMODULE pack, const conventions::Entry& e) {
       break;
     }
   }
-  expect(fault.empty(), key + ": " + fault);
+  that(fault.empty(), key + ": " + fault);
 }
 
 TextEntry resolve(HMODULE pack, const std::string& key) {
@@ -65,7 +59,7 @@ void run_sweep(HMODULE pack) {
   for (const conventions::Entry& e : conventions::catalogue())
     sweep_entry(pack, e);
   for (const char* key : {"GetTrLblBatchSuccess", "gettrcode", "GetTrStaFlagRGB", "_GetTrCode"})
-    expect(GetProcAddress(pack, key) == nullptr, std::string(key) + " should not resolve");
+    that(GetProcAddress(pack, key) == nullptr, std::string(key) + " should not resolve");
 }
 
 // Threads of the host's own (CreateThread, as a Windows host makes them),
@@ -91,7 +85,7 @@ void run_threads(HMODULE pack) {
   for (const conventions::Entry& e : conventions::catalogue()) {
     entries.push_back(resolve(pack, std::string(e.key)));
     if (!entries.back())
-      return expect(false, std::string(e.key) + ": GetProcAddress found nothing");
+      return that(false, std::string(e.key) + ": GetProcAddress found nothing");
     lengths.push_back(static_cast<std::uint32_t>(e.text.size()));
   }
   const concurrent::Expected<TextEntry> expected(entries, lengths);
@@ -102,7 +96,7 @@ void run_threads(HMODULE pack) {
   for (int t = 0; t < concurrent::kThreads; ++t) {
     shares[t] = {&expected, t, &buffers[t * concurrent::kUnits], start, {}};
     threads.push_back(CreateThread(nullptr, 0, run_share, &shares[t], 0, nullptr));
-    expect(threads.back() != nullptr, "CreateThread");
+    that(threads.back() != nullptr, "CreateThread");
   }
   SetEvent(start);
   for (HANDLE thread : threads)
@@ -112,7 +106,7 @@ void run_threads(HMODULE pack) {
     }
   CloseHandle(start);
   for (const Share& share : shares)
-    expect(share.fault.empty(), "threads: " + share.fault);
+    that(share.fault.empty(), "threads: " + share.fault);
 }
 
 // Each cycle loads the DLL afresh (the caller holds no reference), calls
@@ -138,8 +132,8 @@ void run_reload() {
     if (!ok)
       break;
   }
-  expect(cycle == kCycles, "reload: cycle " + std::to_string(cycle) + " of " +
-                               std::to_string(kCycles) + " failed to load, call or unload");
+  that(cycle == kCycles, "reload: cycle " + std::to_string(cycle) + " of " +
+                             std::to_string(kCycles) + " failed to load, call or unload");
 }
 
 } // namespace
@@ -150,7 +144,7 @@ int main(int argc, char** argv) {
     run_reload();
   } else {
     HMODULE pack = LoadLibraryW(L"Zevik11_ET.dll");
-    expect(pack != nullptr, "LoadLibraryW(Zevik11_ET.dll)");
+    that(pack != nullptr, "LoadLibraryW(Zevik11_ET.dll)");
     if (!pack) {
       std::printf("0 passed, 1 failed\n");
       return 1;
@@ -159,7 +153,7 @@ int main(int argc, char** argv) {
       run_threads(pack);
     else
       run_sweep(pack);
-    expect(FreeLibrary(pack) != 0, "FreeLibrary");
+    that(FreeLibrary(pack) != 0, "FreeLibrary");
   }
   std::printf("%s: %d passed, %d failed\n", run.c_str(), passed, failed);
   return failed ? 1 : 0;

@@ -6,20 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/windows/expect.h"
 #include "tools/conventions/conventions.h"
 
 namespace {
 
-int passed = 0, failed = 0;
-
-void expect(bool ok, const std::string& what) {
-  if (ok) {
-    ++passed;
-  } else {
-    ++failed;
-    std::printf("FAILED: %s\n", what.c_str());
-  }
-}
+using expect::failed;
+using expect::passed;
+using expect::that;
 
 std::u16string catalogue_text(std::string_view key) {
   for (const conventions::Entry& e : conventions::catalogue())
@@ -50,8 +44,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   DWORD ignored = 0;
   std::vector<char> info(GetFileVersionInfoSizeW(argv[1], &ignored));
-  expect(!info.empty() && GetFileVersionInfoW(argv[1], 0, info.size(), info.data()),
-         "the DLL has a version resource");
+  that(!info.empty() && GetFileVersionInfoW(argv[1], 0, info.size(), info.data()),
+       "the DLL has a version resource");
   if (info.empty()) {
     std::printf("%d passed, %d failed\n", passed, failed);
     return 1;
@@ -66,26 +60,26 @@ int wmain(int argc, wchar_t** argv) {
 
   UINT size = 0;
   const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value(info, L"\\", size));
-  expect(fixed && fixed->dwSignature == 0xFEEF04BD, "fixed file info");
+  that(fixed && fixed->dwSignature == 0xFEEF04BD, "fixed file info");
   if (fixed) {
-    expect(fixed->dwFileVersionMS == high && fixed->dwFileVersionLS == 0,
-           "file version is " + conventions::to_utf8(version) + ".0.0");
-    expect(fixed->dwProductVersionMS == high && fixed->dwProductVersionLS == 0,
-           "product version is " + conventions::to_utf8(version) + ".0.0");
-    expect(fixed->dwFileType == VFT_DLL, "file type is a DLL");
+    that(fixed->dwFileVersionMS == high && fixed->dwFileVersionLS == 0,
+         "file version is " + conventions::to_utf8(version) + ".0.0");
+    that(fixed->dwProductVersionMS == high && fixed->dwProductVersionLS == 0,
+         "product version is " + conventions::to_utf8(version) + ".0.0");
+    that(fixed->dwFileType == VFT_DLL, "file type is a DLL");
   }
 
   const auto* translation =
       static_cast<const WORD*>(value(info, L"\\VarFileInfo\\Translation", size));
-  expect(translation && size == 4 && translation[0] == 0x0425 && translation[1] == 1200,
-         "translation is Estonian (0x0425) in Unicode (1200)");
+  that(translation && size == 4 && translation[0] == 0x0425 && translation[1] == 1200,
+       "translation is Estonian (0x0425) in Unicode (1200)");
 
   const std::wstring wide_version(version.begin(), version.end());
-  expect(string_value(info, L"OriginalFilename") == L"Zevik11_ET.dll", "OriginalFilename");
-  expect(string_value(info, L"FileVersion") == wide_version, "FileVersion string");
-  expect(string_value(info, L"ProductVersion") == wide_version, "ProductVersion string");
-  expect(string_value(info, L"FileDescription") == L"Tarnavo eesti keele pakett",
-         "FileDescription in Estonian");
+  that(string_value(info, L"OriginalFilename") == L"Zevik11_ET.dll", "OriginalFilename");
+  that(string_value(info, L"FileVersion") == wide_version, "FileVersion string");
+  that(string_value(info, L"ProductVersion") == wide_version, "ProductVersion string");
+  that(string_value(info, L"FileDescription") == L"Tarnavo eesti keele pakett",
+       "FileDescription in Estonian");
 
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed ? 1 : 0;
