@@ -88,28 +88,8 @@ std::string notation(std::u16string_view text, bool escape_quotes) {
   return out;
 }
 
+// Quoted in the tables' notation, which is also a valid JSON string.
 std::string in_quotes(std::u16string_view text) { return '"' + notation(text, true) + '"'; }
-
-std::string json_string(std::u16string_view text) {
-  std::string out = "\"";
-  for (char16_t c : text) {
-    if (c == u'"')
-      out += "\\\"";
-    else if (c == u'\\')
-      out += "\\\\";
-    else if (c == u'\r')
-      out += "\\r";
-    else if (c == u'\n')
-      out += "\\n";
-    else if (c == u'\t')
-      out += "\\t";
-    else if (needs_hex(c))
-      out += hex_escape(c);
-    else
-      out += conventions::to_utf8(std::u16string_view(&c, 1));
-  }
-  return out + '"';
-}
 
 std::string counted(std::size_t n, const char* one, const char* many) {
   return std::to_string(n) + ' ' + (n == 1 ? one : many);
@@ -189,7 +169,7 @@ int dump(const Arguments& a, std::string& out, std::string& err) {
     } else if (json) {
       rows += std::string(rows.empty() ? "" : ",\n") + "  {\"key\": \"" + key +
               "\", \"length\": " + std::to_string(text->size()) +
-              ", \"text\": " + json_string(*text) + '}';
+              ", \"text\": " + in_quotes(*text) + '}';
     } else {
       rows += key + '\t' + std::to_string(text->size()) + '\t' + notation(*text, false) + '\n';
     }
