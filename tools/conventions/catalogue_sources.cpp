@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace conventions {
 namespace {
@@ -81,25 +82,14 @@ private:
       return "the text has no closing double quote";
     const char c = rest_.front();
     rest_.remove_prefix(1);
+    static constexpr std::pair<char, char16_t> kEscapes[] = {
+        {'r', u'\r'}, {'n', u'\n'}, {'t', u'\t'}, {'"', u'"'}, {'\'', u'\''}, {'\\', u'\\'}};
+    for (auto [name, unit] : kEscapes)
+      if (c == name) {
+        text += unit;
+        return "";
+      }
     switch (c) {
-    case 'r':
-      text += u'\r';
-      return "";
-    case 'n':
-      text += u'\n';
-      return "";
-    case 't':
-      text += u'\t';
-      return "";
-    case '"':
-      text += u'"';
-      return "";
-    case '\'':
-      text += u'\'';
-      return "";
-    case '\\':
-      text += u'\\';
-      return "";
     case 'u': {
       unsigned value = 0;
       for (int i = 0; i < 4; ++i) {
