@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/sweep.h"
+
 namespace concurrent {
 
 constexpr int kThreads = 16;
@@ -17,7 +19,7 @@ constexpr int kRounds = 100;
 // A thread's buffer: the longest text, its zero, and canaries that show a
 // stray write.
 constexpr std::size_t kUnits = 160;
-constexpr char16_t kCanary = 0xCCCC;
+using sweep::kCanary;
 
 inline std::vector<std::uint32_t> counts_for(std::uint32_t length) {
   return {0, 1, length / 2, length, length + 1, 0xFFFFFFFFu};
