@@ -272,7 +272,7 @@ TEST(Conventions, CatalogueCountsMatchTheScheme) {
       {"texts with directives", 54, directive(""), {}, passed("")},
       {"%d directives", 46, directive("d"), {}, passed("d")},
       {"%s directives", 26, directive("s"), {}, passed("s")},
-      {"%% in texts with directives", 12, directive("%"), {}, passed(""), false},
+      {"%% (percent signs)", 12, directive("%"), {}, passed(""), false},
       {"%f directives", 6, directive("f"), {}, passed("f")},
       {"%.2f directives", 5, directive(".2f"), {}, passed("f2")},
   };
