@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(ZEVIK_EXPORTS_LISTED)
+#define ZEVIK_EXPORT // the pack's module-definition file names its exports
+#elif defined(_WIN32)
 #define ZEVIK_EXPORT __declspec(dllexport)
 #else
 #define ZEVIK_EXPORT __attribute__((visibility("default")))
