@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(DllSize, StaysWithin69Point0KiB) {
+TEST(DllSize, StaysWithin70656Bytes) {
   EXPECT_LE(std::filesystem::file_size(ZEVIK_DLL), 70'656u); // 70,144 bytes + 512
 }
 
