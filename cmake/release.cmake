@@ -9,10 +9,13 @@ set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt)
 set(ZEVIK_PACK_TARGET Zevik11_ET)
 set(ZEVIK_TOOLS_TARGET packtool)
 
-# Without --prefix, an install lands in the build, never loose in /usr/local.
-if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT)
+# Without --prefix, an install lands in the build, never loose in /usr/local;
+# a build folder made before this rule had the default cached, and gets it too.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
+    OR (NOT DEFINED ZEVIK_INSTALL_PREFIX_SET AND CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"))
   set(CMAKE_INSTALL_PREFIX ${CMAKE_BINARY_DIR}/install CACHE PATH "Where to install" FORCE)
 endif()
+set(ZEVIK_INSTALL_PREFIX_SET ON CACHE INTERNAL "the install prefix's default is the build's")
 
 if(WIN32)
   # The licence's copyright line, which the version resource repeats.
@@ -72,7 +75,12 @@ if(WIN32)
   list(TRANSFORM ZEVIK_PACK_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE pack_files)
   install(FILES ${pack_files} DESTINATION .)
   install(CODE "message(STATUS \"Installed the pack into \${CMAKE_INSTALL_PREFIX}\")")
-elseif(ZEVIK_WINDOWS)
+endif()
+if(TARGET pack_tests)
+  # the version the tests expect, as a UTF-16 literal: u"1.5"
+  target_compile_definitions(pack_tests PRIVATE "ZEVIK_VERSION_TEXT=u\"${ZEVIK_VERSION}\"")
+endif()
+if(NOT WIN32 AND ZEVIK_WINDOWS)
   add_test(NAME windows.version_resource_under_wine
     COMMAND ${WINE} ${ZEVIK_WINDOWS_DIR}/version_check.exe ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.dll
       ${CMAKE_SOURCE_DIR}/LICENSE)
