@@ -53,6 +53,11 @@ if(WIN32)
   find_package(Git QUIET)
   set(make_zip ${CMAKE_COMMAND} -DZIP_PROGRAM=${ZIP_PROGRAM} -DGIT=${GIT_EXECUTABLE}
     -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DFROM=${CMAKE_BINARY_DIR})
+  set(epoch_stamp ${CMAKE_BINARY_DIR}/release/epoch)
+  add_custom_target(release_epoch
+    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+      -DSTAMP=${epoch_stamp} -P ${CMAKE_SOURCE_DIR}/tools/release/epoch.cmake
+    BYPRODUCTS ${epoch_stamp} VERBATIM)
   set(zips)
   foreach(zip PACK TOOLS)
     list(TRANSFORM ZEVIK_${zip}_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE inputs)
@@ -60,7 +65,8 @@ if(WIN32)
       COMMAND ${make_zip} -DZIP=${CMAKE_BINARY_DIR}/${ZEVIK_${zip}_ZIP}
         -DSTAGE=${CMAKE_BINARY_DIR}/release/${zip}
         -P ${CMAKE_SOURCE_DIR}/tools/release/make_zip.cmake -- ${ZEVIK_${zip}_FILES}
-      DEPENDS ${inputs} ${ZEVIK_${zip}_TARGET} ${CMAKE_SOURCE_DIR}/tools/release/make_zip.cmake
+      DEPENDS ${inputs} ${ZEVIK_${zip}_TARGET} release_epoch ${epoch_stamp}
+        ${CMAKE_SOURCE_DIR}/tools/release/make_zip.cmake
       COMMENT "Making ${ZEVIK_${zip}_ZIP}" VERBATIM)
     list(APPEND zips ${ZEVIK_${zip}_ZIP})
   endforeach()

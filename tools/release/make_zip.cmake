@@ -1,24 +1,11 @@
 # Makes the zip ZIP of the files named after "--", taken from the folder FROM,
 # in that order. Nothing of the machine or the hour gets in: every entry has
-# the mode 644 and the time of SOURCE_DATE_EPOCH (else of the last commit in
-# SOURCE_DIR, else a fixed date), and zip -X writes no extra fields (they
-# would carry times and the owner's ids). The same inputs give the same bytes.
+# the mode 644 and the time epoch.cmake gives (SOURCE_DATE_EPOCH, else the
+# last commit's), and zip -X writes no extra fields (they would carry times
+# and the owner's ids). The same inputs give the same bytes.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/args.cmake)
-
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(epoch $ENV{SOURCE_DATE_EPOCH})
-elseif(GIT AND EXISTS ${SOURCE_DIR}/.git)
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct
-    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-if(NOT epoch)
-  set(epoch 1767225600) # 2026-01-01 00:00 UTC
-endif()
-# a zip's times start in 1980
-if(NOT epoch MATCHES "^[0-9]+$" OR epoch LESS 315532800)
-  message(FATAL_ERROR "SOURCE_DATE_EPOCH is ${epoch}, not seconds since 1970 from 1980 on")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/epoch.cmake)
 
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
