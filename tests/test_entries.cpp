@@ -59,7 +59,7 @@ TEST(Entries, CutsAtTheCount) {
       {"GetTrDate", 5, u"15/09"},
       {"GetTrDate", 10, u"15/09/2005"},
       {"GetTrDate", 11, u"15/09/2005"},
-      {"GetTrVersion", 9, u"1.5"},
+      {"GetTrVersion", 9, ZEVIK_VERSION_TEXT},
       {"GetTrCharset", 100, u""},
       {"GetTrDefaultFont", 100, u""},
       {"GetTrFmtFileDate", 100, u""},
