@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev valgrind
+packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev valgrind libcli11-dev nlohmann-json3-dev
   g++-mingw-w64-x86-64 wine wine64)
 missing=()
 for p in "${packages[@]}"; do
