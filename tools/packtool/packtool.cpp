@@ -66,6 +66,8 @@ int run(std::vector<std::string> args, Output& output) {
   CLI::App app("packtool: the translators' tool for Zevik11_ET, the Estonian language pack of "
                "Tarnavo.",
                "packtool");
+  // the same options on Windows: /work/pack.dll is a path there too, not an option
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", version(), "Shows the pack's version.");
   app.footer(kFooter);
   std::vector<std::pair<CLI::App*, Run>> runs;
