@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "tests/pack.h"
@@ -141,6 +142,51 @@ TEST(PackTool, CheckNamesFileLineKeyAndRuleInAFixtureTable) {
   for (const char* clean :
        {"tables.def:1:", "tables.def:2:", "menu.def:2:", "menu.def:5:", "menu.def:10:"})
     EXPECT_EQ(run.out.find(clean), std::string::npos) << clean << "\nin:\n" << run.out;
+
+  // The table alone, by a path from anywhere: its own findings, named from the
+  // repository, and its own entries counted; none about the catalogue as a whole.
+  std::string own;
+  for (const std::string& line : lines_of(run.out))
+    if (line.starts_with("catalogue/menu.def:"))
+      own += line + "\n";
+  for (const Result& alone : {packtool({"check", (repo / "catalogue/menu.def").string()}, "/"),
+                              packtool({"check", "menu.def"}, repo / "catalogue")}) {
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_EQ(alone.err, "");
+    EXPECT_EQ(alone.out, own + "6 entries, 6 findings\n");
+  }
+}
+
+// A table checked alone, outside any repository, or in it: only its entries.
+TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
+  const auto catalogue = conventions::catalogue();
+  const std::string table(catalogue.back().file);
+  std::vector<conventions::Entry> own;
+  for (const conventions::Entry& e : catalogue)
+    if (e.file == table)
+      own.push_back(e);
+  const std::string count = std::to_string(own.size()) + " entries, ";
+
+  const Result in_place = packtool({"check", table}, ZEVIK_SOURCE_DIR);
+  EXPECT_EQ(in_place.out, count + "no findings\n") << table;
+  EXPECT_EQ(in_place.status, 0);
+
+  // a copy with a space planted at the end of its first text
+  const fs::path copy = scratch() / fs::path(table).filename();
+  std::vector<std::string> lines = lines_of(read_file(fs::path(ZEVIK_SOURCE_DIR) / table));
+  std::string& planted = lines.at(own.front().line - 1);
+  const std::size_t end = planted.rfind("\")");
+  planted = planted.substr(0, end) + ' ' + planted.substr(end);
+  std::ofstream out(copy);
+  for (const std::string& line : lines)
+    out << line << '\n';
+  out.close();
+  const Result run = packtool({"check", copy.string()});
+  EXPECT_EQ(run.out, copy.string() + ":" + std::to_string(own.front().line) + ": " +
+                         std::string(own.front().key) + ": text ends with a space\n" + count +
+                         "1 finding\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
 }
 
 // Texts in the tables' notation: a line break as \r.
@@ -151,42 +197,47 @@ std::string notation(std::u16string_view text) {
   return out;
 }
 
+// Where the catalogue declares `key`, as diff names it; nothing for a key it does not know.
+std::string where(const std::string& key) {
+  for (const conventions::Entry& e : conventions::catalogue())
+    if (e.key == key)
+      return std::string(e.file) + ":" + std::to_string(e.line) + ": ";
+  return "";
+}
+
 TEST(PackTool, DumpYieldsWhatTheEntriesYieldInSourceOrder) {
   const Result tsv = packtool({"dump", ZEVIK_LIBRARY});
   EXPECT_EQ(tsv.status, 0);
   EXPECT_EQ(tsv.err, "");
   const std::vector<std::string> lines = lines_of(tsv.out);
   const auto catalogue = conventions::catalogue();
-  ASSERT_EQ(lines.size(), catalogue.size());
-  for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    const std::string key(catalogue[i].key);
-    const std::u16string text = text_of(key.c_str());
-    EXPECT_EQ(lines[i], key + "\t" + std::to_string(text.size()) + "\t" + notation(text));
-  }
+  ASSERT_EQ(lines.size(), catalogue.size() + 1);
+  EXPECT_EQ(lines[0], "key\tlength\ttext");
 
-  // JSON escapes the double quote, the backslash and the line break
   const Result json = packtool({"dump", "--format=json", ZEVIK_LIBRARY});
   EXPECT_EQ(json.status, 0);
-  std::string expected = "[\n";
+  const nlohmann::json rows = nlohmann::json::parse(json.out);
+  ASSERT_TRUE(rows.is_array());
+  ASSERT_EQ(rows.size(), catalogue.size());
+
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    const std::string key(catalogue[i].key);
+    const conventions::Entry& e = catalogue[i];
+    const std::string key(e.key), at = std::string(e.file) + ":" + std::to_string(e.line);
     const std::u16string text = text_of(key.c_str());
-    std::string escaped;
-    for (char16_t c : text)
-      escaped += c == u'\r'   ? "\\r"
-                 : c == u'"'  ? "\\\""
-                 : c == u'\\' ? "\\\\"
-                              : conventions::to_utf8(std::u16string_view(&c, 1));
-    expected += "  {\"key\": \"" + key + "\", \"length\": " + std::to_string(text.size()) +
-                ", \"text\": \"" + escaped + "\"}" + (i + 1 < catalogue.size() ? ",\n" : "\n");
+    EXPECT_EQ(lines[i + 1], key + "\t" + std::to_string(text.size()) + "\t" + notation(text))
+        << key << " at " << at;
+    const nlohmann::json expected = {
+        {"key", key}, {"length", text.size()}, {"text", conventions::to_utf8(text)}};
+    EXPECT_EQ(rows[i], expected) << key << " at " << at << ": " << rows[i].dump() << " against "
+                                 << expected.dump();
   }
-  EXPECT_EQ(json.out, expected + "]\n");
 }
 
 TEST(PackTool, DumpListsTheKeysALibraryLacks) {
   const Result run = packtool({"dump", ZEVIK_FIXTURE_OLD});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "GetCompatibility\t3\t2.0\n"
+  EXPECT_EQ(run.out, "key\tlength\ttext\n"
+                     "GetCompatibility\t3\t2.0\n"
                      "GetTrMnuFile\t4\tFail\n"
                      "GetTrMnuOpen\t7\tAvamine\n"
                      "GetTrDlgMain1\t39\tPilt \"%s\" on muudetud.\\rKas salvestada ?\n");
@@ -197,31 +248,107 @@ TEST(PackTool, DumpListsTheKeysALibraryLacks) {
   EXPECT_NE(run.err.find(prefix + "lacks 942 keys of the catalogue\n"), std::string::npos);
 }
 
-TEST(PackTool, DiffShowsEveryChangeInSourceOrderThenUnknownKeys) {
+// The added text of the grown fixture holds a tab, U+0001, a line feed, U+1F600
+// and a lone U+D800: escaped in TSV, the characters themselves in JSON, where a
+// lone half has no UTF-8 form and becomes U+FFFD.
+TEST(PackTool, DumpEscapesWhatATextCannotShowAsItIs) {
+  const Result tsv = packtool({"dump", ZEVIK_FIXTURE_GROWN});
+  EXPECT_NE(tsv.out.find("\nGetTrMnuClose\t11\tSul\\tge\\u0001\\n\xF0\x9F\x98\x80\\uD800\n"),
+            std::string::npos)
+      << tsv.out;
+  const Result json = packtool({"dump", ZEVIK_FIXTURE_GROWN, "--format", "json"});
+  EXPECT_EQ(json.status, 1); // the fixture lacks keys
+  const nlohmann::json rows = nlohmann::json::parse(json.out);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[3]["key"], "GetTrMnuClose");
+  EXPECT_EQ(rows[3]["text"], "Sul\tge\x01\n\xF0\x9F\x98\x80\xEF\xBF\xBD");
+}
+
+TEST(PackTool, DiffShowsEveryChangeWhereTheCatalogueHasItThenUnknownKeys) {
   const Result run = packtool({"diff", ZEVIK_FIXTURE_OLD, ZEVIK_FIXTURE_NEW});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out,
-            "GetTrMnuFile: changed from \"Fail\" to \"Faili\"\n"
-            "GetTrMnuOpen: missing, was \"Avamine\"\n"
-            "GetTrMnuClose: added, \"Sulge\"\n"
-            "GetTrDlgMain1: changed from \"Pilt \\\"%s\\\" on muudetud.\\rKas salvestada ?\" "
-            "to \"Pilti \\\"%s\\\" on muudetud.\\rKas salvestada ?\"\n"
-            "GetTrMnuBrandNew: added, \"Uus k\xc3\xa4sk\"\n"
-            "GetTrMnuRetired: missing, was \"Vana k\xc3\xa4sk\"\n"
-            "2 changed, 2 added, 2 missing\n");
+            where("GetTrMnuFile") + "GetTrMnuFile: changed from \"Fail\" to \"Faili\"\n" +
+                where("GetTrMnuOpen") + "GetTrMnuOpen: missing, was \"Avamine\"\n" +
+                where("GetTrMnuClose") + "GetTrMnuClose: added, \"Sulge\"\n" +
+                where("GetTrDlgMain1") +
+                "GetTrDlgMain1: changed from \"Pilt \\\"%s\\\" on muudetud.\\rKas salvestada ?\" "
+                "to \"Pilti \\\"%s\\\" on muudetud.\\rKas salvestada ?\"\n"
+                "GetTrMnuBrandNew: added, \"Uus k\xc3\xa4sk\"\n"
+                "GetTrMnuRetired: missing, was \"Vana k\xc3\xa4sk\"\n"
+                "2 changed, 2 added, 2 missing\n");
+  EXPECT_NE(where("GetTrMnuFile"), "");
 
-  const Result same = packtool({"diff", ZEVIK_LIBRARY, ZEVIK_LIBRARY});
-  EXPECT_EQ(same.status, 0);
-  EXPECT_EQ(same.out, "");
+  struct Case {
+    const char *old_pack, *new_pack;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {ZEVIK_LIBRARY, ZEVIK_LIBRARY, 0, "0 changed, 0 added, 0 missing\n"},
+      // only an added key is a difference too
+      {ZEVIK_FIXTURE_OLD, ZEVIK_FIXTURE_GROWN, 1,
+       where("GetTrMnuClose") +
+           "GetTrMnuClose: added, \"Sul\\tge\\u0001\\n\xF0\x9F\x98\x80\\uD800\"\n"
+           "0 changed, 1 added, 0 missing\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = packtool({"diff", c.old_pack, c.new_pack});
+    EXPECT_EQ(r.status, c.status) << c.old_pack << " " << c.new_pack;
+    EXPECT_EQ(r.out, c.out) << c.old_pack << " " << c.new_pack;
+  }
 }
 
-TEST(PackTool, HelpNamesEverySubcommand) {
-  const Result run = packtool({"--help"});
+TEST(PackTool, DiffInJsonCarriesTheChangesAndTheCounts) {
+  const Result run = packtool({"diff", "--format", "json", ZEVIK_FIXTURE_OLD, ZEVIK_FIXTURE_NEW});
+  EXPECT_EQ(run.status, 1);
+  const nlohmann::json result = nlohmann::json::parse(run.out);
+  EXPECT_EQ(result["changed"], 2);
+  EXPECT_EQ(result["added"], 2);
+  EXPECT_EQ(result["missing"], 2);
+  ASSERT_EQ(result["changes"].size(), 6u);
+  const conventions::Entry* dialog = nullptr;
+  for (const conventions::Entry& e : conventions::catalogue())
+    if (e.key == "GetTrDlgMain1")
+      dialog = &e;
+  ASSERT_NE(dialog, nullptr);
+  const nlohmann::json changed = {{"key", "GetTrDlgMain1"},
+                                  {"change", "changed"},
+                                  {"file", dialog->file},
+                                  {"line", dialog->line},
+                                  {"old", "Pilt \"%s\" on muudetud.\rKas salvestada ?"},
+                                  {"new", "Pilti \"%s\" on muudetud.\rKas salvestada ?"}};
+  EXPECT_EQ(result["changes"][3], changed) << result["changes"][3].dump();
+  const nlohmann::json unknown = {
+      {"key", "GetTrMnuBrandNew"}, {"change", "added"}, {"file", nullptr},
+      {"line", nullptr},           {"old", nullptr},    {"new", "Uus k\xc3\xa4sk"}};
+  EXPECT_EQ(result["changes"][4], unknown) << result["changes"][4].dump();
+}
+
+TEST(PackTool, HelpForTheToolAndEachSubcommandAndTheVersion) {
+  const std::vector<std::string> subcommands = {"check", "dump", "diff"};
+  const Result main = packtool({"--help"});
+  EXPECT_EQ(main.status, 0);
+  for (const std::string& name : subcommands) {
+    EXPECT_NE(main.out.find("\n  " + name + " "), std::string::npos) << name << " in\n" << main.out;
+    // dump and diff want their packs, but help comes first
+    for (const char* flag : {"--help", "-h"}) {
+      const Result run = packtool({name, flag});
+      EXPECT_EQ(run.status, 0) << name << " " << flag;
+      EXPECT_EQ(run.err, "") << name << " " << flag;
+      EXPECT_NE(run.out.find("Usage: packtool " + name + " "), std::string::npos) << run.out;
+    }
+  }
+
+  std::string version;
+  for (const conventions::Entry& e : conventions::catalogue())
+    if (e.key == "GetTrVersion")
+      version = conventions::to_utf8(e.text);
+  ASSERT_NE(version, "");
+  const Result run = packtool({"--version"});
   EXPECT_EQ(run.status, 0);
-  for (const char* usage : {"packtool check [DIR]", "packtool dump LIBRARY [--format tsv|json]",
-                            "packtool diff OLD NEW"})
-    EXPECT_NE(run.out.find(usage), std::string::npos) << usage;
+  EXPECT_EQ(run.out, "packtool " + version + "\n");
 }
 
 TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
@@ -231,23 +358,32 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
   };
   const std::string lib = ZEVIK_LIBRARY, source = ZEVIK_SOURCE_DIR;
   const std::vector<Case> cases = {
+      // what the arguments say
       {{}, "no subcommand"},
       {{"frobnicate"}, "unknown subcommand 'frobnicate'"},
-      {{"dump", lib, "--verbose"}, "unknown option --verbose for dump"},
-      {{"check", "-x"}, "unknown option -x for check"},
-      {{"dump", lib, "--format", "xml"}, "unknown format 'xml'"},
-      {{"dump", lib, "--format"}, "--format needs a value"},
-      {{"dump"}, "dump takes one library"},
-      {{"diff", lib}, "diff takes two libraries"},
-      {{"check", "a", "b"}, "check takes at most one folder"},
+      {{"--frobnicate"}, "--frobnicate"},
+      {{"dump", lib, "--verbose"}, "dump: The following argument was not expected: --verbose"},
+      {{"check", "-x"}, "check: The following argument was not expected: -x"},
+      {{"dump", lib, "--format", "xml"}, "xml not in {tsv,json}"},
+      {{"diff", lib, lib, "--format", "tsv"}, "tsv not in {text,json}"},
+      {{"dump", lib, "--format"}, "--format"},
+      {{"dump"}, "LIBRARY is required"},
+      {{"diff", lib}, "NEW is required"},
+      {{"check", "a", "b"}, "not expected: b"},
+      {{"diff", lib, lib, lib}, "not expected: " + lib},
+      // what the files are
       {{"dump", "/no/such/Zevik11_ET.so"}, "no such file: /no/such/Zevik11_ET.so"},
       {{"diff", lib, "/no/such/Zevik11_ET.so"}, "no such file"},
       {{"dump", source}, "is a directory"},
       {{"dump", source + "/catalogue/tables.def"}, "is not a library"},
       {{"dump", ZEVIK_DLL}, "is a Windows DLL"},
       {{"dump", ZEVIK_PACKTOOL}, "exports none of the catalogue's keys"},
-      {{"check", "/no/such/folder"}, "no such folder"},
+      {{"check", "/no/such/folder"}, "no such file or folder: /no/such/folder"},
       {{"check", "/"}, "not within the pack's sources"},
+      {{"check", "/dev/null"}, "/dev/null is a character device, neither a folder nor"},
+      {{"check", lib}, lib + " is a library or program, not a catalogue table"},
+      {{"check", source + "/README.md"}, "README.md is no catalogue table"},
+      {{"check", source + "/tools/conventions/exceptions.def"}, "holds no ENTRY"},
   };
   for (const Case& c : cases) {
     if (c.args.size() > 1 && c.args[1] == ZEVIK_DLL && !fs::exists(ZEVIK_DLL))

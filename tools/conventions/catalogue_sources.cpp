@@ -324,4 +324,12 @@ fs::path find_repository(const fs::path& start) {
   return {};
 }
 
+Sources read_table(const fs::path& repository, const std::string& file) {
+  Sources sources;
+  Reader reader(repository, sources);
+  if (!reader.read(file, 0))
+    throw std::runtime_error("cannot read " + file);
+  return sources;
+}
+
 } // namespace conventions

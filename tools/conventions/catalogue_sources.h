@@ -36,4 +36,9 @@ Sources read_sources(const std::filesystem::path& repository);
 // that has catalogue/tables.def; empty when there is none.
 std::filesystem::path find_repository(const std::filesystem::path& start);
 
+// Reads the one table `file` (relative to `repository`, as findings name it)
+// and what it includes, as read_sources reads each table. Throws
+// std::runtime_error if the table cannot be read.
+Sources read_table(const std::filesystem::path& repository, const std::string& file);
+
 } // namespace conventions

@@ -1,0 +1,187 @@
+// packtool check: the catalogue's conventions over the table sources, before
+// anything is compiled; the whole catalogue from a folder, or one table.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "tools/conventions/catalogue_sources.h"
+#include "tools/conventions/conventions.h"
+#include "tools/packtool/subcommand.h"
+#include "tools/packtool/text_notation.h"
+
+namespace packtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Far beyond the largest table; more than this is read no further.
+constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
+
+fs::path path_of(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_of(const fs::path& path) {
+  const std::u8string s = path.generic_u8string();
+  return std::string(s.begin(), s.end());
+}
+
+conventions::Sources read_or_refuse(const auto& reader) {
+  try {
+    return reader();
+  } catch (const std::runtime_error& e) {
+    throw BadInput(e.what());
+  }
+}
+
+int report(const conventions::Sources& sources, std::vector<conventions::Finding> findings,
+           Output& output) {
+  for (const conventions::Finding& f : findings)
+    output.out += f.file + ':' + std::to_string(f.line) + ": " +
+                  (f.key.empty() ? "" : f.key + ": ") + f.problem + '\n';
+  output.out +=
+      counted(sources.entries.size(), "entry", "entries") + ", " +
+      (findings.empty() ? "no findings" : counted(findings.size(), "finding", "findings")) + '\n';
+  return findings.empty() ? 0 : 1;
+}
+
+int check_folder(const fs::path& start, const std::string& shown, Output& output) {
+  const fs::path repository = conventions::find_repository(start);
+  if (repository.empty())
+    throw BadInput(shown +
+                   " is not within the pack's sources: no catalogue/tables.def there or above");
+  const conventions::Sources sources =
+      read_or_refuse([&] { return conventions::read_sources(repository); });
+  std::vector<conventions::Finding> findings = sources.problems;
+  for (conventions::Finding& f : conventions::check(sources.views()))
+    findings.push_back(std::move(f));
+  return report(sources, std::move(findings), output);
+}
+
+// Refuses, in words that say what it is, a file that cannot be a table.
+void expect_table(const fs::path& file, const std::string& shown) {
+  std::error_code failed;
+  const std::uintmax_t size = fs::file_size(file, failed);
+  if (failed)
+    throw BadInput("cannot read " + shown);
+  if (size > kMaxTableBytes)
+    throw BadInput(shown + " is " + std::to_string(size) +
+                   " bytes, far larger than a catalogue table: it is no table");
+  std::ifstream in(file, std::ios::binary);
+  std::string content(static_cast<std::size_t>(size), '\0');
+  in.read(content.data(), static_cast<std::streamsize>(size));
+  content.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  if (!in && !in.eof())
+    throw BadInput("cannot read " + shown);
+  if (content.starts_with("\x7f"
+                          "ELF") ||
+      content.starts_with("MZ"))
+    throw BadInput(shown + " is a library or program, not a catalogue table "
+                           "(packtool dump reads built packs)");
+  if (content.find('\0') != content.npos)
+    throw BadInput(shown + " is a binary file, not a catalogue table");
+  // A table is mostly ENTRY lines; a text that only quotes a few is none.
+  std::size_t lines = 0, table_lines = 0;
+  for (std::size_t start = 0; start < content.size();) {
+    const std::size_t end = std::min(content.find('\n', start), content.size());
+    std::string_view line(content.data() + start, end - start);
+    if (start == 0 && line.starts_with("\xEF\xBB\xBF"))
+      line.remove_prefix(3);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t\r"), line.size()));
+    if (!line.empty() && !line.starts_with("//")) {
+      ++lines;
+      table_lines += line.starts_with("ENTRY") || line.starts_with("#include");
+    }
+    start = end + 1;
+  }
+  if (table_lines == 0)
+    throw BadInput(shown + " holds no ENTRY(Key, u\"text\") line: it is no catalogue table");
+  if (table_lines * 2 < lines)
+    throw BadInput(shown +
+                   " is no catalogue table: most of its lines are not ENTRY(Key, u\"text\")");
+}
+
+int check_table(const fs::path& file, const std::string& shown, Output& output) {
+  expect_table(file, shown);
+  // Findings name the table from the repository when it lies in one.
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  fs::path repository = conventions::find_repository(folder);
+  std::string name = shown;
+  if (!repository.empty()) {
+    repository = repository.lexically_normal();
+    const fs::path inside = fs::absolute(file).lexically_normal().lexically_relative(repository);
+    if (!inside.empty() && *inside.begin() != "..")
+      name = utf8_of(inside);
+    else
+      repository.clear();
+  }
+  const conventions::Sources sources =
+      read_or_refuse([&] { return conventions::read_table(repository, name); });
+
+  // Of the checker's findings, those on lines read here; the others (keys the
+  // host calls that other tables hold) are about the whole catalogue.
+  std::set<std::string> files = {name};
+  for (const conventions::SourceEntry& e : sources.entries)
+    files.insert(e.file);
+  std::vector<conventions::Finding> findings = sources.problems;
+  for (conventions::Finding& f : conventions::check(sources.views()))
+    if (files.count(f.file))
+      findings.push_back(std::move(f));
+  return report(sources, std::move(findings), output);
+}
+
+std::string kind_of(fs::file_type type) {
+  switch (type) {
+  case fs::file_type::character:
+    return "a character device";
+  case fs::file_type::block:
+    return "a block device";
+  case fs::file_type::fifo:
+    return "a named pipe";
+  case fs::file_type::socket:
+    return "a socket";
+  default:
+    return "a special file";
+  }
+}
+
+int check(const std::string& path, Output& output) {
+  const std::string shown = path.empty() ? "the current folder" : path;
+  const fs::path start = path.empty() ? fs::current_path() : path_of(path);
+  std::error_code failed;
+  const fs::file_status status = fs::status(start, failed);
+  switch (status.type()) {
+  case fs::file_type::not_found:
+    throw BadInput("no such file or folder: " + shown);
+  case fs::file_type::directory:
+    return check_folder(start, shown, output);
+  case fs::file_type::regular:
+    return check_table(start, shown, output);
+  case fs::file_type::none:
+  case fs::file_type::unknown:
+    throw BadInput("cannot reach " + shown);
+  default:
+    throw BadInput(shown + " is " + kind_of(status.type()) +
+                   ", neither a folder nor a catalogue table");
+  }
+}
+
+} // namespace
+
+Run add_check(CLI::App& app) {
+  CLI::App* command = app.add_subcommand(
+      "check", "Checks the texts of the catalogue tables against the catalogue's conventions.");
+  command->footer(
+      "PATH is the pack's source folder, or a folder inside it, and then every table that\n"
+      "catalogue/tables.def includes is checked; or it is one table (catalogue/*.def), and\n"
+      "then only that table. Without PATH, the current folder. Each finding is printed as\n"
+      "FILE:LINE: KEY: what is wrong, FILE from the repository; the last line counts the\n"
+      "entries and findings. Exit status 1 when there is a finding.");
+  auto path = std::make_shared<std::string>();
+  command->add_option("PATH", *path, "the pack's sources, or one table");
+  return [path](Output& output) { return check(*path, output); };
+}
+
+} // namespace packtool

@@ -1,0 +1,129 @@
+// packtool diff: two built packs compared key by key, for the review before a
+// release.
+#include <algorithm>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "tools/conventions/conventions.h"
+#include "tools/packtool/subcommand.h"
+#include "tools/packtool/text_notation.h"
+
+namespace packtool {
+namespace {
+
+struct Arguments {
+  std::string old_library, new_library;
+  std::string format = "text";
+};
+
+struct Change {
+  std::string key;
+  const char* kind;                // changed, added or missing
+  const conventions::Entry* entry; // where the catalogue declares the key, if it does
+  std::optional<std::u16string> was, is;
+};
+
+// The catalogue's keys in source order, then those it does not know, by name.
+std::vector<Change> changes(const Library& old_pack, const Library& new_pack) {
+  std::vector<std::pair<std::string, const conventions::Entry*>> keys;
+  for (const conventions::Entry& e : conventions::catalogue())
+    keys.emplace_back(std::string(e.key), &e);
+  std::vector<std::string> unknown;
+  for (const Library* pack : {&old_pack, &new_pack})
+    for (const std::string& name : pack->exports())
+      if (std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; }))
+        unknown.push_back(name);
+  std::sort(unknown.begin(), unknown.end());
+  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+  for (std::string& name : unknown)
+    keys.emplace_back(std::move(name), nullptr);
+
+  std::vector<Change> all;
+  for (auto& [key, entry] : keys) {
+    auto was = old_pack.text(key), is = new_pack.text(key);
+    const char* kind = was && is ? (*was != *is ? "changed" : nullptr)
+                       : is      ? "added"
+                       : was     ? "missing"
+                                 : nullptr;
+    if (kind)
+      all.push_back({key, kind, entry, std::move(was), std::move(is)});
+  }
+  return all;
+}
+
+std::string as_text(const std::vector<Change>& all) {
+  std::string out;
+  for (const Change& c : all) {
+    if (c.entry)
+      out += std::string(c.entry->file) + ':' + std::to_string(c.entry->line) + ": ";
+    out += c.key + ": " + c.kind;
+    if (c.was && c.is)
+      out += " from " + in_quotes(*c.was) + " to " + in_quotes(*c.is);
+    else
+      out += c.is ? ", " + in_quotes(*c.is) : ", was " + in_quotes(*c.was);
+    out += '\n';
+  }
+  return out;
+}
+
+nlohmann::ordered_json as_json(const std::vector<Change>& all) {
+  const auto text_or_null = [](const std::optional<std::u16string>& text) {
+    return text ? nlohmann::ordered_json(utf8(*text)) : nlohmann::ordered_json(nullptr);
+  };
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Change& c : all)
+    list.push_back({
+        {"key", c.key},
+        {"change", c.kind},
+        {"file", c.entry ? nlohmann::ordered_json(std::string(c.entry->file)) : nullptr},
+        {"line", c.entry ? nlohmann::ordered_json(c.entry->line) : nullptr},
+        {"old", text_or_null(c.was)},
+        {"new", text_or_null(c.is)},
+    });
+  return list;
+}
+
+int diff(const Arguments& a, Output& output) {
+  const Library old_pack(a.old_library), new_pack(a.new_library);
+  const std::vector<Change> all = changes(old_pack, new_pack);
+  std::size_t count[3] = {};
+  const char* kinds[3] = {"changed", "added", "missing"};
+  for (const Change& c : all)
+    for (std::size_t k = 0; k < 3; ++k)
+      count[k] += std::string_view(c.kind) == kinds[k];
+
+  if (a.format == "json") {
+    nlohmann::ordered_json result = {{"changes", as_json(all)}};
+    for (std::size_t k = 0; k < 3; ++k)
+      result[kinds[k]] = count[k];
+    output.out = result.dump(2) + '\n';
+  } else {
+    output.out = as_text(all);
+    for (std::size_t k = 0; k < 3; ++k)
+      output.out += std::to_string(count[k]) + ' ' + kinds[k] + (k < 2 ? ", " : "\n");
+  }
+  return all.empty() ? 0 : 1;
+}
+
+} // namespace
+
+Run add_diff(CLI::App& app) {
+  CLI::App* command = app.add_subcommand("diff", "Compares two built packs key by key.");
+  command->footer(
+      "Prints each key changed, added or missing in NEW against OLD, with both texts in the\n"
+      "tables' notation, in the catalogue's order; keys the catalogue does not know come\n"
+      "last, by name. Each line starts with FILE:LINE where the catalogue declares the key.\n"
+      "The last line counts the changes. --format json gives an object instead: the changes\n"
+      "as an array (key, change, file, line, old, new; null where there is none) and the\n"
+      "counts. Exit status 1 when the packs differ at all.");
+  auto a = std::make_shared<Arguments>();
+  command->add_option("OLD", a->old_library, "the pack as it was")->required();
+  command->add_option("NEW", a->new_library, "the pack as it is now")->required();
+  command->add_option("--format", a->format, "text or json")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+  return [a](Output& output) { return diff(*a, output); };
+}
+
+} // namespace packtool

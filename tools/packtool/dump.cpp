@@ -1,0 +1,60 @@
+// packtool dump: every text a built pack yields, in the catalogue's order.
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "tools/conventions/conventions.h"
+#include "tools/packtool/subcommand.h"
+#include "tools/packtool/text_notation.h"
+
+namespace packtool {
+namespace {
+
+struct Arguments {
+  std::string library;
+  std::string format = "tsv";
+};
+
+int dump(const Arguments& a, Output& output) {
+  const Library pack(a.library);
+  const bool json = a.format == "json";
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  std::string tsv = "key\tlength\ttext\n";
+  std::size_t missing = 0;
+  for (const conventions::Entry& e : conventions::catalogue()) {
+    const std::string key(e.key);
+    const auto text = pack.text(key);
+    if (!text) {
+      output.err += a.library + ": missing key " + key + '\n';
+      ++missing;
+    } else if (json) {
+      rows.push_back({{"key", key}, {"length", text->size()}, {"text", utf8(*text)}});
+    } else {
+      tsv += key + '\t' + std::to_string(text->size()) + '\t' + notation(*text, false) + '\n';
+    }
+  }
+  output.out = json ? rows.dump(2) + '\n' : tsv;
+  if (missing)
+    output.err += a.library + ": lacks " + counted(missing, "key", "keys") + " of the catalogue\n";
+  return missing ? 1 : 0;
+}
+
+} // namespace
+
+Run add_dump(CLI::App& app) {
+  CLI::App* command =
+      app.add_subcommand("dump", "Lists every text of a built pack in the catalogue's order.");
+  command->footer(
+      "For each key of the catalogue: the key, the text's length in UTF-16 code units and\n"
+      "the text. TSV by default, with a header row and texts in the tables' notation (\\r a\n"
+      "line break, \\\\ a backslash); or a JSON array of objects with key, length and text.\n"
+      "Keys the pack lacks are listed on standard error, and the exit status is 1.");
+  auto a = std::make_shared<Arguments>();
+  command->add_option("LIBRARY", a->library, "the built pack: Zevik11_ET.so, or .dll on Windows")
+      ->required();
+  command->add_option("--format", a->format, "tsv or json")
+      ->check(CLI::IsMember({"tsv", "json"}))
+      ->capture_default_str();
+  return [a](Output& output) { return dump(*a, output); };
+}
+
+} // namespace packtool
