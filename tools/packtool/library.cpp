@@ -1,11 +1,16 @@
 #include "tools/packtool/library.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "tools/conventions/conventions.h"
+#include "tools/packtool/child.h"
 #include "tools/packtool/elf_image.h"
 #include "tools/packtool/pe_image.h"
 
@@ -22,9 +27,6 @@ namespace fs = std::filesystem;
 
 using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
 
-// More than any text holds (the longest has 144 code units), so nothing is cut.
-constexpr std::uint32_t kCount = 4096;
-
 fs::path path_of(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -39,17 +41,33 @@ bool could_be_key(const std::string& name) {
 enum class Kind { Elf, Pe };
 
 Kind kind_of(const std::string& path) {
-  std::error_code ignored;
+  std::error_code failed;
   const fs::path file = path_of(path);
-  if (!fs::exists(file, ignored))
+  const fs::file_status status = fs::status(file, failed);
+  if (failed == std::errc::too_many_symbolic_link_levels)
+    throw BadInput(path + " cannot be opened: its symbolic links form a loop");
+  if (status.type() == fs::file_type::not_found)
     throw BadInput("no such file: " + path);
-  if (fs::is_directory(file, ignored))
+  if (status.type() == fs::file_type::directory)
     throw BadInput(path + " is a directory, not a library");
+  if (failed)
+    throw BadInput("cannot read " + path + ": " + failed.message());
+#if defined(_WIN32)
+  std::FILE* in = _wfopen(file.c_str(), L"rb");
+#else
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+#endif
+  if (!in)
+    throw BadInput("cannot read " + path + ": " + std::strerror(errno));
   char magic[4] = {};
-  std::ifstream(file, std::ios::binary).read(magic, sizeof magic);
-  if (magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F')
+  const std::size_t got = std::fread(magic, 1, sizeof magic, in);
+  const int error = std::ferror(in) ? errno : 0;
+  std::fclose(in);
+  if (error)
+    throw BadInput("cannot read " + path + ": " + std::strerror(error));
+  if (got == 4 && magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F')
     return Kind::Elf;
-  if (magic[0] == 'M' && magic[1] == 'Z')
+  if (got >= 2 && magic[0] == 'M' && magic[1] == 'Z')
     return Kind::Pe;
   throw BadInput(path + " is not a library: neither a Linux shared library nor a Windows DLL");
 }
@@ -70,15 +88,15 @@ std::vector<std::string> exports_of(const std::string& path) {
   return image.export_names();
 }
 
+// Null, after sending why, when the pack cannot be loaded.
 void* load(const std::string& path) {
   // by its full path, so the loader takes this file and no namesake on its search path
   const std::wstring full = fs::absolute(path_of(path)).make_preferred().wstring();
   if (HMODULE module = LoadLibraryW(full.c_str()))
     return module;
-  throw BadInput("cannot load " + path + " (Windows error " + std::to_string(GetLastError()) + ")");
+  send_load_failed("Windows error " + std::to_string(GetLastError()));
+  return nullptr;
 }
-
-void unload(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 
 TextEntry resolve(void* handle, const std::string& key) {
   return reinterpret_cast<TextEntry>(
@@ -86,6 +104,25 @@ TextEntry resolve(void* handle, const std::string& key) {
 }
 
 #else
+
+// The sanitizer a library was built with, from the runtime entries it calls
+// (its imports, which the export list leaves out); null for none.
+const char* sanitizer_of(const fs::path& file) {
+  static constexpr std::pair<std::string_view, const char*> kRuntimes[] = {
+      {"__asan_init", "AddressSanitizer"},
+      {"__tsan_init", "ThreadSanitizer"},
+      {"__msan_init", "MemorySanitizer"},
+      {"__ubsan_handle_", "UndefinedBehaviorSanitizer"}};
+  constexpr std::size_t kMaxBytes = 64 << 20; // far beyond a pack
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(kMaxBytes, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  for (auto [name, sanitizer] : kRuntimes)
+    if (bytes.find(name) != bytes.npos)
+      return sanitizer;
+  return nullptr;
+}
 
 std::vector<std::string> exports_of(const std::string& path) {
   if (kind_of(path) == Kind::Pe)
@@ -99,15 +136,15 @@ std::vector<std::string> exports_of(const std::string& path) {
   return image.exported_functions();
 }
 
+// Null, after sending why, when the pack cannot be loaded.
 void* load(const std::string& path) {
   // by its full path: a bare name would send dlopen down the library search path
   const std::string full = fs::absolute(path_of(path)).string();
   if (void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL))
     return handle;
-  throw BadInput("cannot load " + path + ": " + dlerror());
+  send_load_failed(dlerror());
+  return nullptr;
 }
-
-void unload(void* handle) { dlclose(handle); }
 
 TextEntry resolve(void* handle, const std::string& key) {
   return reinterpret_cast<TextEntry>(dlsym(handle, key.c_str()));
@@ -115,31 +152,82 @@ TextEntry resolve(void* handle, const std::string& key) {
 
 #endif
 
-} // namespace
+// The keys worth asking for: the catalogue's, then those only the file lists.
+std::vector<std::string> keys_of(const std::vector<std::string>& exports) {
+  std::vector<std::string> keys;
+  for (const conventions::Entry& e : conventions::catalogue())
+    keys.emplace_back(e.key);
+  for (const std::string& name : exports)
+    if (std::find(keys.begin(), keys.end(), name) == keys.end())
+      keys.push_back(name);
+  return keys;
+}
 
-Library::Library(const std::string& path) {
+// The file's exports that could be keys; refuses a file that holds no pack.
+std::vector<std::string> checked_exports(const std::string& path) {
+  std::vector<std::string> exports;
   for (std::string& name : exports_of(path))
     if (could_be_key(name))
-      exports_.push_back(std::move(name));
+      exports.push_back(std::move(name));
   // Checked before loading: only a pack's code is ever run.
   const auto catalogue = conventions::catalogue();
   const bool pack = std::any_of(catalogue.begin(), catalogue.end(), [&](const auto& e) {
-    return std::find(exports_.begin(), exports_.end(), e.key) != exports_.end();
+    return std::find(exports.begin(), exports.end(), e.key) != exports.end();
   });
   if (!pack)
     throw BadInput(path + " exports none of the catalogue's keys: it is no language pack");
-  handle_ = load(path);
+#if !defined(_WIN32)
+  if (const char* sanitizer = sanitizer_of(path_of(path)))
+    throw BadInput(path + " is a pack built with " + sanitizer +
+                   ", which needs that sanitizer's runtime loaded first: packtool reads the packs "
+                   "of the plain build");
+#endif
+  return exports;
 }
 
-Library::~Library() { unload(handle_); }
+} // namespace
+
+void serve(const std::string& path, const std::vector<std::string>& keys) {
+  void* handle = load(path);
+  if (!handle)
+    return;
+  send_loaded();
+  std::u16string buffer(kMaxUnits + 1, u'\0');
+  for (const std::string& key : keys) {
+    const TextEntry entry = resolve(handle, key);
+    if (!entry) {
+      send_text(key, nullptr, 0);
+      continue;
+    }
+    std::fill(buffer.begin(), buffer.end(), u'\xFFFF');
+    entry(buffer.data(), kMaxUnits);
+    send_text(key, buffer.data(),
+              static_cast<std::uint32_t>(std::min<std::size_t>(buffer.find(u'\0'), kMaxUnits)));
+  }
+  send_done();
+  // never unloaded: the child ends here, and a damaged pack's clean-up code is not run
+}
+
+#if defined(_WIN32)
+int serve_as_child(const std::string& path) {
+  quiet_child();
+  try {
+    serve(path, keys_of(checked_exports(path)));
+  } catch (const std::exception& e) {
+    send_load_failed(e.what());
+  }
+  return 0;
+}
+#endif
+
+Library::Library(const std::string& path)
+    : exports_(checked_exports(path)), texts_(texts_from_child(path, keys_of(exports_))) {}
 
 std::optional<std::u16string> Library::text(const std::string& key) const {
-  const TextEntry entry = resolve(handle_, key);
-  if (!entry)
+  const auto found = texts_.find(key);
+  if (found == texts_.end())
     return std::nullopt;
-  std::u16string buffer(kCount + 1, u'\xFFFF');
-  entry(buffer.data(), kCount);
-  return buffer.substr(0, std::min<std::size_t>(buffer.find(u'\0'), kCount));
+  return found->second;
 }
 
 } // namespace packtool

@@ -1,7 +1,9 @@
 // A built pack opened by path as the host opens it: dlopen for the native
-// library, LoadLibraryW for the DLL, each key resolved by its exact name.
+// library, LoadLibraryW for the DLL, each key resolved by its exact name. The
+// pack's code runs in a child process, so a damaged pack cannot harm the tool.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,11 +18,11 @@ struct BadInput : std::runtime_error {
 
 class Library {
 public:
-  // `path` in UTF-8. Throws BadInput for a missing file, a file that is no
-  // library, a library of the other platform, or one without any of the
-  // catalogue's keys.
+  // `path` in UTF-8. Reads every text at once. Throws BadInput for a missing
+  // or unreadable file, a file that is no library, a library of the other
+  // platform, one without any of the catalogue's keys, and a pack that
+  // crashes, hangs or answers garbage while it is read.
   explicit Library(const std::string& path);
-  ~Library();
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
@@ -33,8 +35,8 @@ public:
   std::optional<std::u16string> text(const std::string& key) const;
 
 private:
-  void* handle_ = nullptr;
   std::vector<std::string> exports_;
+  std::map<std::string, std::u16string> texts_;
 };
 
 } // namespace packtool

@@ -1,11 +1,15 @@
 // packtool: what a translator runs over the catalogue sources and the built packs.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/conventions/conventions.h"
+#include "tools/packtool/child.h"
 #include "tools/packtool/subcommand.h"
 
 #if defined(_WIN32)
@@ -104,16 +108,32 @@ int run(std::vector<std::string> args, Output& output) {
 int main_with(std::vector<std::string> args) {
   Output output;
   int status;
-  try {
-    status = run(std::move(args), output);
-  } catch (const std::exception& e) {
+  const auto refuse = [&](const std::string& why) {
     // nothing on standard output, so a script never takes half a result
     output.out.clear();
-    output.err = std::string("packtool: ") + e.what() + '\n';
+    output.err = "packtool: " + why + '\n';
     status = 2;
+  };
+  try {
+    status = run(std::move(args), output);
+  } catch (const std::bad_alloc&) {
+    refuse("out of memory");
+  } catch (const std::exception& e) {
+    refuse(e.what());
   }
-  std::fwrite(output.out.data(), 1, output.out.size(), stdout);
+  // A full disk or a closed pipe is an error too, not a result nobody got.
+  errno = 0;
+  const bool written =
+      std::fwrite(output.out.data(), 1, output.out.size(), stdout) == output.out.size() &&
+      std::fflush(stdout) == 0;
+  const int error = errno;
   std::fwrite(output.err.data(), 1, output.err.size(), stderr);
+  if (!written) {
+    const std::string line = std::string("packtool: cannot write the output: ") +
+                             (error ? std::strerror(error) : "write error") + '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    return 2;
+  }
   return status;
 }
 
@@ -131,6 +151,9 @@ int wmain(int argc, wchar_t** argv) {
     const std::u8string arg = std::filesystem::path(argv[i]).u8string();
     args.emplace_back(arg.begin(), arg.end());
   }
+  // the tool itself, started by library.cpp to run a pack's code
+  if (args.size() == 2 && args[0] == packtool::kServeArgument)
+    return packtool::serve_as_child(args[1]);
   return packtool::main_with(std::move(args));
 }
 #else

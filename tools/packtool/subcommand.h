@@ -1,9 +1,9 @@
 // tools/packtool/subcommand.h
 #pragma once
+#include "tools/packtool/library.h" // BadInput
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <string>
-#include "tools/packtool/library.h" // BadInput
 namespace packtool {
 // What a subcommand prints; it writes nothing itself, so a failure leaves
 // standard output empty.
