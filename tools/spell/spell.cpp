@@ -121,8 +121,12 @@ Dictionary::Dictionary(const fs::path& stem) {
                    ".aff/.dic: install the Estonian one with apt-get install myspell-et");
   hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
   const std::string encoding = hunspell_->get_dict_encoding();
-  to_dictionary_ = std::make_unique<Converter>(encoding, "UTF-8");
-  from_dictionary_ = std::make_unique<Converter>("UTF-8", encoding);
+  try {
+    to_dictionary_ = std::make_unique<Converter>(encoding, "UTF-8");
+    from_dictionary_ = std::make_unique<Converter>("UTF-8", encoding);
+  } catch (const BadInput&) {
+    throw BadInput(aff.string() + " names an encoding this system cannot convert: " + encoding);
+  }
 }
 
 Dictionary::~Dictionary() = default;
