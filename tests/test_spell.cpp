@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/source_tree.h"
 #include "tools/conventions/catalogue_sources.h"
 #include "tools/conventions/conventions.h"
 #include "tools/spell/spell.h"
@@ -151,32 +152,19 @@ TEST(Spell, WordListRefusesALineThatIsNoWordWithItsLine) {
   EXPECT_THROW(dictionary.add_words(folder / "none.txt"), spell::BadInput);
 }
 
-// A copy of the real table that holds GetTrMnuCloseAll, with one word added to
-// that text, and the real word list.
+// A copy of the catalogue with one word added to the text of
+// GetTrMnuCloseAll, checked with the real word list.
 TEST(Spell, PlantedTypoIsFoundWithItsKeyAndLine) {
-  const conventions::Sources real = conventions::read_sources(ZEVIK_SOURCE_DIR);
-  const auto planted = std::find_if(real.entries.begin(), real.entries.end(),
-                                    [](const auto& e) { return e.key == "GetTrMnuCloseAll"; });
-  ASSERT_NE(planted, real.entries.end());
-
-  const fs::path repo = fresh_folder("repo");
-  fs::create_directories((repo / planted->file).parent_path());
-  std::ofstream(repo / "catalogue/tables.def") << "#include \"" << planted->file << "\"\n";
-  std::ifstream table(fs::path(ZEVIK_SOURCE_DIR) / planted->file);
-  std::ofstream copy(repo / planted->file);
-  int number = 0;
-  for (std::string line; std::getline(table, line);) {
-    if (++number == planted->line)
-      line.insert(line.rfind("\")"), " kõjk");
-    copy << line << '\n';
-  }
-  copy.close();
+  const SourceTree tree("spell_planted");
+  const conventions::Entry& planted = entry_of("GetTrMnuCloseAll");
+  const std::string row = "ENTRY(GetTrMnuCloseAll, u\"" + utf8(planted.text);
+  tree.replace(std::string(planted.file), row + '"', row + " kõjk\"");
 
   const std::string words = std::string(ZEVIK_SOURCE_DIR) + "/" + spell::kWordList;
-  const Outcome run = packtool_spell({repo.string(), "--words", words});
-  const std::string where = planted->file + ':' + std::to_string(planted->line) + ": ";
+  const Outcome run = packtool_spell({tree.root().string(), "--words", words});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.out.starts_with(where + "GetTrMnuCloseAll: unknown word \"kõjk\" (suggestions: "))
+  EXPECT_TRUE(run.out.starts_with(position_of(planted) +
+                                  ": GetTrMnuCloseAll: unknown word \"kõjk\" (suggestions: "))
       << run.out;
   EXPECT_NE(run.out.find(" words, 1 unknown word\n"), std::string::npos) << run.out;
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
