@@ -67,9 +67,9 @@ void ElfImage::read(std::vector<unsigned char>& bytes) {
   std::size_t sections = 0;
   if (elf_getshdrnum(elf.get(), &sections) != 0)
     fail_with_libelf("the section headers are damaged");
-  // libelf counts no sections at all when their table is cut short
+  // by the header's count: libelf counts no sections at all when their table is cut short
   const std::uint64_t listed = header.e_shnum ? header.e_shnum : sections;
-  if (sections != listed || !inside(header.e_shoff, listed * header.e_shentsize, bytes.size()))
+  if (!inside(header.e_shoff, listed * header.e_shentsize, bytes.size()))
     throw Damaged{"the section headers run past the end of the file"};
 
   // names that overlap can list far more than the file holds; a real file's never do
