@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev valgrind
-  g++-mingw-w64-x86-64 wine wine64 libelf-dev clang-14 libclang-rt-14-dev)
+  g++-mingw-w64-x86-64 wine wine64 zip gettext libelf-dev clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -22,8 +22,6 @@ fi
 
 cmake --preset default
 cmake --build --preset default --parallel "$(nproc)"
-# The release for Windows users: build/windows/Zevik11_ET-<version>-win64.zip
-cpack --config build/windows/CPackConfig.cmake -B build/windows
 # The native tests again under the sanitizers; ./test.sh runs them too.
 for preset in asan tsan; do
   cmake --preset "$preset"

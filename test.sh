@@ -6,9 +6,17 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+for dir in build build/asan build/tsan; do
+  if [ ! -f "$dir/CTestTestfile.cmake" ]; then
+    echo "test.sh: no build in $dir/; run ./build.sh first" >&2
+    exit 1
+  fi
+done
+
 status=0
 for preset in default asan tsan; do
-  ctest --preset "$preset" || status=1
+  # a build without tests is a failure too, not a pass
+  ctest --preset "$preset" --no-tests=error || status=1
 done
 # The fuzz preset's targets, build/fuzz/fuzzers/fuzz_NAME: each replays every
 # input that ever crashed it (tests/fuzz/crashes/NAME/), then fuzzes for 20

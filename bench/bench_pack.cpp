@@ -1,11 +1,15 @@
 // The pack's cost on the native library, with Google Benchmark: a pass over
-// every entry against the same pass through the memcpy baselines, and
-// resolving every key against loading alone. Prints the ratios at the end.
+// every entry against the same pass through the memcpy baselines, the
+// dispatch floor and gettext, and resolving every key against loading alone.
+// Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <libintl.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,24 +18,79 @@
 
 namespace {
 
-enum class Way { Entries, Baseline, MemcpyEntries };
+enum class Way { Entries, Baseline, MemcpyEntries, DispatchFloor, Gettext };
 
 void* open_pack() { return dlopen(ZEVIK_LIBRARY, RTLD_NOW | RTLD_LOCAL); }
+
+// The texts in a gettext catalogue (bench/CMakeLists.txt builds it with
+// msgfmt), found by key as pgettext finds them: the context, \004, the id.
+const char kDomain[] = "zevik_bench";
+
+bool open_catalogue() {
+  // LANGUAGE would send gettext to other folders than the locale's own
+  unsetenv("LANGUAGE");
+  return std::setlocale(LC_MESSAGES, "C.UTF-8") &&
+         bindtextdomain(kDomain, ZEVIK_BENCH_LOCALE_DIR) &&
+         bind_textdomain_codeset(kDomain, "UTF-8");
+}
+
+std::vector<std::string> gettext_ids() {
+  std::vector<std::string> ids;
+  for (const auto& e : conventions::catalogue())
+    ids.push_back(std::string(e.key) + '\004' + std::string(e.key));
+  return ids;
+}
+
+// What a host that keeps its texts with gettext does for one of them: look it
+// up, then turn the UTF-8 into UTF-16, cut to the count. The conversion is
+// the cheapest that is still correct for the catalogue's texts (none lies
+// beyond the first 65,536 code points); it stops at a byte it cannot take.
+void gettext_text(const std::string& id, char16_t* buffer, std::uint32_t count) {
+  const char* found = dgettext(kDomain, id.c_str());
+  // msgfmt keeps no empty text: for those three gettext gives the id back
+  const auto* p = reinterpret_cast<const unsigned char*>(found == id.c_str() ? "" : found);
+  std::uint32_t n = 0;
+  for (; n < count && *p; ++n) {
+    unsigned c = *p++;
+    if (c >= 0x80) {
+      const bool three = c >= 0xE0;
+      if (c < 0xC2 || c >= 0xF0 || (p[0] & 0xC0) != 0x80 || (three && (p[1] & 0xC0) != 0x80))
+        break;
+      c = three ? (c & 0x0F) << 12 | (p[0] & 0x3F) << 6 | (p[1] & 0x3F)
+                : (c & 0x1F) << 6 | (p[0] & 0x3F);
+      p += three ? 2 : 1;
+    }
+    buffer[n] = static_cast<char16_t>(c);
+  }
+  buffer[n] = 0;
+}
 
 void copy_pass(benchmark::State& state, bench::Cut cut, Way way) {
   void* pack = open_pack();
   bench::Workload w([&](const char* key) { return bench::TextEntry(dlsym(pack, key)); }, cut);
-  if (!pack || !w.complete() || !w.entries_match_baselines())
-    state.SkipWithError("the pack is missing or its copy differs from the baselines");
+  const std::vector<std::string> ids = gettext_ids();
+  auto from_gettext = [&] {
+    w.call_each([&](std::size_t i, char16_t* buffer, std::uint32_t count) {
+      gettext_text(ids[i], buffer, count);
+    });
+  };
+  if (!pack || !w.complete() || !w.ways_agree() || !w.fills_like_entries(from_gettext))
+    state.SkipWithError("the pack is missing or a way fills the buffers otherwise than it");
   else if (way == Way::Entries)
     for (auto _ : state)
       w.call(w.entries);
   else if (way == Way::Baseline)
     for (auto _ : state)
       w.call_baseline();
-  else
+  else if (way == Way::MemcpyEntries)
     for (auto _ : state)
       w.call(bench::memcpy_entries);
+  else if (way == Way::DispatchFloor)
+    for (auto _ : state)
+      w.call(bench::dispatch_floor);
+  else
+    for (auto _ : state)
+      from_gettext();
   if (pack)
     dlclose(pack);
 }
@@ -70,11 +129,13 @@ public:
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios (1.00: no cost beyond what the baseline pays):\n");
+    std::printf("\nRatios (1.00: no cost beyond what the second way pays):\n");
     for (const char* cut : {"full", "zero", "half"}) {
       const std::string c(cut);
-      ratio(c + "/entries", c + "/baseline");
+      ratio(c + "/entries", c + "/dispatch_floor");
       ratio(c + "/entries", c + "/memcpy_entries");
+      ratio(c + "/entries", c + "/baseline");
+      ratio(c + "/gettext", c + "/entries");
     }
     ratio("load_and_resolve", "load");
   }
@@ -102,13 +163,19 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data()))
     return 1;
+  if (!open_catalogue()) {
+    std::fprintf(stderr, "pack_bench: no C.UTF-8 locale for gettext\n");
+    return 1;
+  }
 
   using bench::Cut;
   for (auto [cut_name, cut] :
        {std::pair{"full", Cut::Full}, {"zero", Cut::Zero}, {"half", Cut::Half}})
     for (auto [way_name, way] : {std::pair{"entries", Way::Entries},
                                  {"baseline", Way::Baseline},
-                                 {"memcpy_entries", Way::MemcpyEntries}})
+                                 {"memcpy_entries", Way::MemcpyEntries},
+                                 {"dispatch_floor", Way::DispatchFloor},
+                                 {"gettext", Way::Gettext}})
       benchmark::RegisterBenchmark((std::string(cut_name) + "/" + way_name).c_str(), copy_pass, cut,
                                    way);
   benchmark::RegisterBenchmark("load", load_pass, false);

@@ -1,7 +1,8 @@
 // The same benchmark for the DLL under the Windows loader. Debian has no
 // Google Benchmark for mingw-w64, so this is a small harness of its own:
 // QueryPerformanceCounter around batches of passes, the median of the
-// batches, and the same ratios as the native benchmark.
+// batches, and the same ratios as the native benchmark, with Windows' own way
+// of keeping texts, a string table read with LoadStringW, in gettext's place.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +17,16 @@
 namespace {
 
 const wchar_t kPack[] = L"Zevik11_ET.dll";
+// the same texts as a STRINGTABLE, ids in source order (bench/CMakeLists.txt)
+const wchar_t kStrings[] = L"bench_strings.dll";
+
+// What a host that keeps its texts in a string table does for one of them.
+// LoadStringW copies at most count units and the zero, but under Wine writes
+// nothing at all when only the zero fits, so the zero is written here.
+void load_string(HMODULE strings, std::size_t id, char16_t* buffer, std::uint32_t count) {
+  auto* to = reinterpret_cast<wchar_t*>(buffer);
+  to[LoadStringW(strings, static_cast<UINT>(id), to, static_cast<int>(count) + 1)] = 0;
+}
 
 double now_ns() {
   static const double ns_per_tick = [] {
@@ -65,14 +76,24 @@ int main(int argc, char** argv) {
   const int batches = quick ? 1 : 15;
   const double batch_ns = quick ? 1e5 : 5e7;
 
+  HMODULE strings = LoadLibraryW(kStrings);
+  if (!strings) {
+    std::printf("FAILED: no %ls beside the program\n", kStrings);
+    return 1;
+  }
   std::map<std::string, double> ns;
   using bench::Cut;
   for (auto [cut_name, cut] :
        {std::pair{"full", Cut::Full}, {"zero", Cut::Zero}, {"half", Cut::Half}}) {
     HMODULE pack = LoadLibraryW(kPack);
     bench::Workload w([&](const char* key) { return resolve(pack, key); }, cut);
-    if (!pack || !w.complete() || !w.entries_match_baselines()) {
-      std::printf("FAILED: the pack is missing or its copy differs from the baselines\n");
+    auto from_table = [&] {
+      w.call_each([&](std::size_t i, char16_t* buffer, std::uint32_t count) {
+        load_string(strings, i, buffer, count);
+      });
+    };
+    if (!pack || !w.complete() || !w.ways_agree() || !w.fills_like_entries(from_table)) {
+      std::printf("FAILED: the pack is missing or a way fills the buffers otherwise than it\n");
       return 1;
     }
     const std::string c(cut_name);
@@ -80,8 +101,12 @@ int main(int argc, char** argv) {
     ns[c + "/baseline"] = time_pass([&] { w.call_baseline(); }, batches, batch_ns);
     ns[c + "/memcpy_entries"] =
         time_pass([&] { w.call(bench::memcpy_entries); }, batches, batch_ns);
+    ns[c + "/dispatch_floor"] =
+        time_pass([&] { w.call(bench::dispatch_floor); }, batches, batch_ns);
+    ns[c + "/loadstring"] = time_pass(from_table, batches, batch_ns);
     FreeLibrary(pack);
   }
+  FreeLibrary(strings);
 
   std::vector<std::string> keys;
   for (const auto& e : conventions::catalogue())
@@ -99,14 +124,16 @@ int main(int argc, char** argv) {
 
   for (const auto& [name, time] : ns)
     std::printf("%-22s %12.1f ns\n", name.c_str(), time);
-  std::printf("\nRatios (1.00: no cost beyond what the baseline pays):\n");
+  std::printf("\nRatios (1.00: no cost beyond what the second way pays):\n");
   auto ratio = [&](const std::string& a, const std::string& b) {
     std::printf("  %-44s %.3f\n", (a + " / " + b).c_str(), ns[a] / ns[b]);
   };
   for (const char* cut : {"full", "zero", "half"}) {
     const std::string c(cut);
-    ratio(c + "/entries", c + "/baseline");
+    ratio(c + "/entries", c + "/dispatch_floor");
     ratio(c + "/entries", c + "/memcpy_entries");
+    ratio(c + "/entries", c + "/baseline");
+    ratio(c + "/loadstring", c + "/entries");
   }
   ratio("load_and_resolve", "load");
   return 0;

@@ -2,19 +2,29 @@
 // source order, each a load and a tail jump into one memcpy copy. Against
 // these the entries pay the same dispatch over 946 call targets, so the
 // ratio isolates the copy itself.
+//
+// Built with -fno-builtin-memcpy (bench/CMakeLists.txt): otherwise GCC expands
+// the memcpy inline here (rep movsq, slow on short copies) while the baseline
+// calls the C library's, and the two would not measure the same copy.
+#include <cstring>
+
 #include "bench/workload.h"
 
 namespace bench {
-namespace {
 
-[[gnu::noinline]] char16_t* shared_copy(char16_t* buffer, std::uint32_t count, const char16_t* text,
+[[gnu::noinline]] char16_t* memcpy_copy(char16_t* buffer, std::uint32_t count, const char16_t* text,
                                         std::uint32_t length) {
-  return memcpy_copy(buffer, count, text, length);
+  const std::uint32_t k = length < count ? length : count;
+  std::memcpy(buffer, text, k * sizeof(char16_t));
+  buffer[k] = 0;
+  return buffer;
 }
+
+namespace {
 
 #define ENTRY(key, text)                                                                           \
   char16_t* key(char16_t* buffer, std::uint32_t count) {                                           \
-    return shared_copy(buffer, count, text, sizeof(text) / sizeof(char16_t) - 1);                  \
+    return memcpy_copy(buffer, count, text, sizeof(text) / sizeof(char16_t) - 1);                  \
   }
 #include "catalogue/tables.def"
 #undef ENTRY

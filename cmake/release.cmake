@@ -1,21 +1,30 @@
-# Version resource, install rules and the release archive. The version is the
-# one GetTrVersion yields, read from its line in entry/identity.def.
-file(STRINGS ${CMAKE_SOURCE_DIR}/entry/identity.def version_line
-  REGEX "^ENTRY\\(GetTrVersion, u\"[0-9]+\\.[0-9]+\"\\)")
-if(NOT version_line MATCHES "\"(([0-9]+)\\.([0-9]+))\"")
-  message(FATAL_ERROR "entry/identity.def: GetTrVersion must yield a version such as \"1.5\"")
+# Version resource, install rules and the release: two zips anyone can rebuild
+# byte for byte from the same commit, and SHA256SUMS over them. The version is
+# cmake/version.cmake's, read from GetTrVersion in entry/identity.def.
+set(ZEVIK_PACK_ZIP Zevik11_ET-${ZEVIK_VERSION}-win64.zip)
+set(ZEVIK_TOOLS_ZIP Zevik11_ET-${ZEVIK_VERSION}-tools-win64.zip)
+# What each zip holds, in this order; all of it lands in the cross build's folder.
+set(ZEVIK_PACK_FILES Zevik11_ET.dll INSTALL.txt LICENSE.txt CHANGELOG.txt)
+set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt)
+set(ZEVIK_PACK_TARGET Zevik11_ET)
+set(ZEVIK_TOOLS_TARGET packtool)
+
+# Without --prefix, an install lands in the build, never loose in /usr/local;
+# a build folder made before this rule had the default cached, and gets it too.
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
+    OR (NOT DEFINED ZEVIK_INSTALL_PREFIX_SET AND CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"))
+  set(CMAKE_INSTALL_PREFIX ${CMAKE_BINARY_DIR}/install CACHE PATH "Where to install" FORCE)
 endif()
-set(ZEVIK_VERSION ${CMAKE_MATCH_1})
-set(ZEVIK_VERSION_MAJOR ${CMAKE_MATCH_2})
-set(ZEVIK_VERSION_MINOR ${CMAKE_MATCH_3})
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/entry/identity.def)
-if(NOT ZEVIK_VERSION VERSION_EQUAL PROJECT_VERSION)
-  message(WARNING "GetTrVersion yields ${ZEVIK_VERSION}, the project says ${PROJECT_VERSION}; "
-    "the release takes ${ZEVIK_VERSION}")
-endif()
+set(ZEVIK_INSTALL_PREFIX_SET ON CACHE INTERNAL "the install prefix's default is the build's")
 
 if(WIN32)
+  # The licence's copyright line, which the version resource repeats.
+  file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE ZEVIK_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+  if(NOT ZEVIK_COPYRIGHT)
+    message(FATAL_ERROR "LICENSE: no line that starts with \"Copyright \"")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+
   enable_language(RC)
   configure_file(${CMAKE_SOURCE_DIR}/entry/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)
   target_sources(Zevik11_ET PRIVATE ${CMAKE_BINARY_DIR}/version.rc)
@@ -25,24 +34,73 @@ if(WIN32)
   target_link_libraries(version_check PRIVATE conventions version)
   target_link_options(version_check PRIVATE -static -municode)
 
-  # What a Windows user gets: the DLL and the install note, nothing else.
-  configure_file(${CMAKE_SOURCE_DIR}/docs/INSTALL.txt.in ${CMAKE_BINARY_DIR}/INSTALL.txt @ONLY
-    NEWLINE_STYLE CRLF)
-  install(FILES $<TARGET_FILE:Zevik11_ET> ${CMAKE_BINARY_DIR}/INSTALL.txt
-    DESTINATION . COMPONENT pack)
-  set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_NAME Zevik11_ET)
-  set(CPACK_PACKAGE_VERSION ${ZEVIK_VERSION})
-  set(CPACK_PACKAGE_FILE_NAME Zevik11_ET-${ZEVIK_VERSION}-win64)
-  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Zevik11_ET;pack;/")
-  include(CPack)
-elseif(ZEVIK_WINDOWS)
+  # Texts for Windows users: UTF-8 with a byte-order mark, so any Windows
+  # editor shows the Estonian letters, and CR LF line ends.
+  string(ASCII 239 187 191 utf8_bom)
+  foreach(text docs/INSTALL.txt.in:INSTALL.txt docs/TOOLS.txt.in:TOOLS.txt
+      LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt)
+    string(REPLACE ":" ";" text ${text})
+    list(GET text 0 from)
+    list(GET text 1 to)
+    file(READ ${CMAKE_SOURCE_DIR}/${from} content)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/${to} CONTENT "${utf8_bom}${content}" @ONLY
+      NEWLINE_STYLE CRLF)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${from})
+  endforeach()
+
+  # The zips follow the DLL and the tool: every build leaves them up to date.
+  find_program(ZIP_PROGRAM zip REQUIRED)
+  find_package(Git QUIET)
+  set(make_zip ${CMAKE_COMMAND} -DZIP_PROGRAM=${ZIP_PROGRAM} -DGIT=${GIT_EXECUTABLE}
+    -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DFROM=${CMAKE_BINARY_DIR})
+  set(epoch_stamp ${CMAKE_BINARY_DIR}/release/epoch)
+  add_custom_target(release_epoch
+    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+      -DSTAMP=${epoch_stamp} -P ${CMAKE_SOURCE_DIR}/tools/release/epoch.cmake
+    BYPRODUCTS ${epoch_stamp} VERBATIM)
+  set(zips)
+  foreach(zip PACK TOOLS)
+    list(TRANSFORM ZEVIK_${zip}_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE inputs)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${ZEVIK_${zip}_ZIP}
+      COMMAND ${make_zip} -DZIP=${CMAKE_BINARY_DIR}/${ZEVIK_${zip}_ZIP}
+        -DSTAGE=${CMAKE_BINARY_DIR}/release/${zip}
+        -P ${CMAKE_SOURCE_DIR}/tools/release/make_zip.cmake -- ${ZEVIK_${zip}_FILES}
+      DEPENDS ${inputs} ${ZEVIK_${zip}_TARGET} release_epoch ${epoch_stamp}
+        ${CMAKE_SOURCE_DIR}/tools/release/make_zip.cmake
+      COMMENT "Making ${ZEVIK_${zip}_ZIP}" VERBATIM)
+    list(APPEND zips ${ZEVIK_${zip}_ZIP})
+  endforeach()
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/SHA256SUMS
+    COMMAND ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR}
+      -P ${CMAKE_SOURCE_DIR}/tools/release/sha256sums.cmake -- ${zips}
+    DEPENDS ${zips} ${CMAKE_SOURCE_DIR}/tools/release/sha256sums.cmake
+    COMMENT "Writing SHA256SUMS" VERBATIM)
+  add_custom_target(release ALL DEPENDS ${CMAKE_BINARY_DIR}/SHA256SUMS)
+
+  # The same files as the pack's zip, into a folder.
+  list(TRANSFORM ZEVIK_PACK_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE pack_files)
+  install(FILES ${pack_files} DESTINATION .)
+  install(CODE "message(STATUS \"Installed the pack into \${CMAKE_INSTALL_PREFIX}\")")
+endif()
+if(TARGET pack_tests)
+  # the version the tests expect, as a UTF-16 literal: u"1.5"
+  target_compile_definitions(pack_tests PRIVATE "ZEVIK_VERSION_TEXT=u\"${ZEVIK_VERSION}\"")
+endif()
+if(NOT WIN32 AND ZEVIK_WINDOWS)
   add_test(NAME windows.version_resource_under_wine
-    COMMAND ${WINE} ${ZEVIK_WINDOWS_DIR}/version_check.exe ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.dll)
+    COMMAND ${WINE} ${ZEVIK_WINDOWS_DIR}/version_check.exe ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.dll
+      ${CMAKE_SOURCE_DIR}/LICENSE)
   run_under_wine(windows.version_resource_under_wine)
+  set(check_zip ${CMAKE_COMMAND} -DDIR=${ZEVIK_WINDOWS_DIR} -DOUT=${CMAKE_BINARY_DIR}/release_test
+    -P ${CMAKE_SOURCE_DIR}/tools/release/zip_contents.cmake)
   add_test(NAME release.zip_holds_the_dll_and_the_note
-    COMMAND ${CMAKE_COMMAND} -DWINDOWS_DIR=${ZEVIK_WINDOWS_DIR}
-      -DZIP=Zevik11_ET-${ZEVIK_VERSION}-win64.zip -DOUT=${CMAKE_BINARY_DIR}/release_test
-      -P ${CMAKE_SOURCE_DIR}/tools/release/zip_contents.cmake)
+    COMMAND ${check_zip} -- ${ZEVIK_PACK_ZIP} ${ZEVIK_PACK_FILES})
+  add_test(NAME release.tools_zip_holds_the_tool_and_its_note
+    COMMAND ${check_zip} -- ${ZEVIK_TOOLS_ZIP} ${ZEVIK_TOOLS_FILES})
+  find_program(ZIP_PROGRAM zip REQUIRED)
+  add_test(NAME release.zip_is_reproducible
+    COMMAND ${CMAKE_COMMAND} -DZIP_PROGRAM=${ZIP_PROGRAM} -DFROM=${ZEVIK_WINDOWS_DIR}
+      -DOUT=${CMAKE_BINARY_DIR}/release_test/reproducible
+      -DMAKE_ZIP=${CMAKE_SOURCE_DIR}/tools/release/make_zip.cmake
+      -P ${CMAKE_SOURCE_DIR}/tools/release/zip_reproducible.cmake -- ${ZEVIK_PACK_FILES})
 endif()

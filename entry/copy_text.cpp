@@ -36,7 +36,7 @@ char16_t* copy_text(char16_t* buffer, std::uint32_t count, const char16_t* store
   } else if (bytes == 2) {
     move<2>(to, from);
   }
-  buffer[k] = 0;
+  buffer[k] = 0; // texts are stored without one
   return buffer;
 }
 

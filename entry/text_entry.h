@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(_WIN32)
+#if defined(_WIN32) && defined(ZEVIK_EXPORTS_LISTED)
+#define ZEVIK_EXPORT // the pack's module-definition file names its exports
+#elif defined(_WIN32)
 #define ZEVIK_EXPORT __declspec(dllexport)
 #else
 #define ZEVIK_EXPORT __attribute__((visibility("default")))
@@ -13,14 +15,15 @@
 namespace zevik {
 
 // A text as the module holds it: its length in the first unit, then the
-// units and a zero. An entry hands the copy one pointer, so it stays tiny.
-template <std::size_t N> struct StoredText { char16_t units[N + 1]; };
+// units. No zero after them: the copy writes its own. An entry hands the copy
+// one pointer, so it stays tiny.
+template <std::size_t N> struct StoredText { char16_t units[N]; };
 
 template <std::size_t N> consteval StoredText<N> store(const char16_t (&text)[N]) {
   static_assert(N - 1 <= 144, "a text holds at most 144 code units");
   StoredText<N> stored{};
   stored.units[0] = static_cast<char16_t>(N - 1);
-  for (std::size_t i = 0; i < N; ++i)
+  for (std::size_t i = 0; i + 1 < N; ++i)
     stored.units[i + 1] = text[i];
   return stored;
 }

@@ -27,13 +27,16 @@ inline std::vector<std::uint32_t> counts_for(std::uint32_t length) {
 
 // What one thread alone leaves in a buffer of canaries, for every entry and
 // every count of counts_for: the whole buffer, canaries included.
+// `names`, when given, name the entries in what run_share reports.
 template <typename Entry> struct Expected {
   std::vector<Entry> entries;
   std::vector<std::vector<std::uint32_t>> counts;
   std::vector<std::vector<std::u16string>> after;
+  std::vector<std::string> names;
 
-  Expected(std::vector<Entry> resolved, const std::vector<std::uint32_t>& lengths)
-      : entries(std::move(resolved)) {
+  Expected(std::vector<Entry> resolved, const std::vector<std::uint32_t>& lengths,
+           std::vector<std::string> entry_names = {})
+      : entries(std::move(resolved)), names(std::move(entry_names)) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       counts.push_back(counts_for(lengths[i]));
       after.emplace_back();
@@ -57,8 +60,11 @@ std::string run_share(const Expected<Entry>& expected, int thread, char16_t* buf
       std::fill(buffer, buffer + kUnits, kCanary);
       char16_t* result = expected.entries[i](buffer, expected.counts[i][which]);
       if (result != buffer || expected.after[i][which] != std::u16string_view(buffer, kUnits))
-        return "thread " + std::to_string(thread) + ", entry " + std::to_string(i) + ", count " +
-               std::to_string(expected.counts[i][which]);
+        return "thread " + std::to_string(thread) + ", " +
+               (i < expected.names.size() ? expected.names[i] : "entry " + std::to_string(i)) +
+               ", count " + std::to_string(expected.counts[i][which]) +
+               (result != buffer ? ": the result is not the buffer"
+                                 : ": the buffer differs from what one thread alone got");
     }
   return {};
 }

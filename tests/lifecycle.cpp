@@ -4,11 +4,13 @@
 // memory they should not. Usage: lifecycle <pack.so> [cycles]
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "tests/sweep.h"
 #include "tools/conventions/conventions.h"
 
 using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
@@ -42,13 +44,15 @@ int main(int argc, char** argv) {
       if (i % 10 != static_cast<std::size_t>(cycle) % 10)
         continue;
       // The heap buffer has just the min(L, count) + 1 units a host must
-      // give, so memcheck sees any write past them.
+      // give, so memcheck sees any write past them. Canaries, not the zeros
+      // make_unique leaves, so that a missing zero shows.
       const std::uint32_t length = static_cast<std::uint32_t>(e.text.size());
       const std::uint32_t count = cycle / 10 % 3 == 0   ? length / 2
                                   : cycle / 10 % 3 == 1 ? length
                                                         : ~0u;
       const std::uint32_t k = count < length ? count : length;
       auto buffer = std::make_unique<char16_t[]>(k + 1);
+      std::fill_n(buffer.get(), k + 1, sweep::kCanary);
       if (entry(buffer.get(), count) != buffer.get() ||
           std::u16string_view(buffer.get(), k) != e.text.substr(0, k) || buffer[k] != 0) {
         std::fprintf(stderr, "cycle %d: %.*s broke the copy\n", cycle,

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <source_location>
 #include <span>
 #include <string>
+
+#include "tests/report.h"
 
 using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
 // The same entry seen through a 64-bit count, to put garbage in the upper half.
@@ -56,9 +59,34 @@ struct TextCase {
   std::u16string_view expected;
 };
 
-inline void expect_texts(std::span<const TextCase> cases) {
+// A pinned text. A wrong one fails at the row of the test that pins it,
+// naming the key's table line of the catalogue and both texts, so that
+// whoever changed either finds the other.
+inline void expect_text_at(const std::source_location& call, const char* key, std::uint32_t count,
+                           std::u16string_view expected, const std::string& note = {}) {
+  const bool found = pack().entry(key) != nullptr;
+  const std::u16string yields = text_of(key, count);
+  if (found && yields == expected)
+    return;
+  // built by append: GCC 12 warns falsely on "..." + std::string
+  const std::string quoted_key = std::string("\"").append(key).append("\"");
+  ADD_FAILURE_AT(
+      call.file_name(),
+      report::row_line(call, {quoted_key + ", " + std::to_string(count) + ",", quoted_key}))
+      << report::line_of(key) << " (count " << count << "): the pack "
+      << (found ? "yields " + report::quoted(yields) : std::string("has no such entry"))
+      << ", the test expects " << report::quoted(expected) << note;
+}
+
+inline void expect_text(const char* key, std::uint32_t count, std::u16string_view expected,
+                        std::source_location call = std::source_location::current()) {
+  expect_text_at(call, key, count, expected);
+}
+
+inline void expect_texts(std::span<const TextCase> cases,
+                         std::source_location call = std::source_location::current()) {
   for (const TextCase& c : cases)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key << " count " << c.count;
+    expect_text_at(call, c.key, c.count, c.expected);
 }
 
 // Keys that must all yield one text, each from an entry of its own.
@@ -67,11 +95,16 @@ struct SharedText {
   std::initializer_list<const char*> keys;
 };
 
-inline void expect_shared(std::span<const SharedText> groups) {
+inline void expect_shared(std::span<const SharedText> groups,
+                          std::source_location call = std::source_location::current()) {
   for (const SharedText& g : groups)
     for (const char* key : g.keys) {
-      EXPECT_EQ(text_of(key), g.text) << key;
+      std::string note = ", the text it shares with";
+      for (const char* other : g.keys)
+        if (other != key)
+          note += std::string(" ") + other;
       // cut inside the text too: the copies agree code unit for code unit
-      EXPECT_EQ(text_of(key, 3), g.text.substr(0, 3)) << key;
+      expect_text_at(call, key, 1000, g.text, note);
+      expect_text_at(call, key, 3, g.text.substr(0, 3), note);
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,13 @@ inline std::vector<std::uint32_t> counts_for(std::size_t length) {
   return counts;
 }
 
+// "U+00E4", as a failure names a code unit.
+inline std::string unit(char16_t c) {
+  char name[8];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
 // Calls `call(buffer, count)` on a buffer of canaries and describes what went
 // wrong, or returns an empty string when the copy kept the contract.
 template <typename Call>
@@ -31,12 +39,13 @@ std::string copy_fault(std::u16string_view text, std::uint32_t count, Call call)
     return "result is not the buffer";
   for (std::size_t i = 0; i < k; ++i)
     if (buffer[i] != text[i])
-      return "code unit " + std::to_string(i) + " differs";
+      return "code unit " + std::to_string(i) + " is " + unit(buffer[i]) + ", the text has " +
+             unit(text[i]);
   if (buffer[k] != 0)
-    return "no zero at position " + std::to_string(k);
+    return "no zero at position " + std::to_string(k) + " but " + unit(buffer[k]);
   for (std::size_t i = k + 1; i < buffer.size(); ++i)
     if (buffer[i] != kCanary)
-      return "position " + std::to_string(i) + " after the zero was touched";
+      return "position " + std::to_string(i) + " after the zero was touched: " + unit(buffer[i]);
   return {};
 }
 

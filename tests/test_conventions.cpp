@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
+#include <functional>
 #include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "tests/report.h"
 #include "tools/conventions/conventions.h"
 
 namespace {
@@ -19,7 +23,10 @@ std::string findings_of(std::span<const Entry> entries) {
   return all;
 }
 
-TEST(Conventions, CatalogueKeepsThem) { EXPECT_EQ(findings_of(conventions::catalogue()), ""); }
+TEST(Conventions, CatalogueKeepsThem) {
+  const std::string found = findings_of(conventions::catalogue());
+  EXPECT_TRUE(found.empty()) << found;
+}
 
 struct Slip {
   const char* key;
@@ -59,8 +66,10 @@ TEST(Conventions, EachSlipIsFoundAndNamed) {
       {"GetTrMnuFile", u"", "empty"},
       {"GetTrFmtOpacity", u"Läbipaistmatus : %d%", "percent sign that begins no directive"},
       {"GetTrFmtOpacity", u"Läbipaistmatus : %i%%", "percent sign that begins no directive"},
-      {"GetTrFmtOpacity", u"Läbipaistmatus : %s%%", "host passes \"d\""},
-      {"GetTrFmtInfoSel2", u"%d,%d ==> %d,%d (W=%d)", "host passes \"d d d d d d\""},
+      {"GetTrFmtOpacity", u"Läbipaistmatus : %s%%",
+       "the host passes %d, the text has %s: %d missing, %s extra"},
+      {"GetTrFmtInfoSel2", u"%d,%d ==> %d,%d (W=%d)",
+       "the host passes %d %d %d %d %d %d, the text has %d %d %d %d %d: %d missing"},
       {"GetTrMnuFile", u"Fail %d", "no arguments"},
       {"GetTrMnuFile", u"Fail 100%", "percent sign"},
       {"GetTrMnuFile",
@@ -78,10 +87,10 @@ TEST(Conventions, EachSlipIsFoundAndNamed) {
     const std::string found = findings_of(std::span(&entry, 1));
     EXPECT_NE(found.find(std::string("catalogue/fixture.def:7: ") + s.key + ": "),
               std::string::npos)
-        << s.key << " / " << conventions::to_utf8(s.text) << "\n"
+        << s.key << " " << report::quoted(s.text) << "\n"
         << found;
     EXPECT_NE(found.find(s.problem), std::string::npos)
-        << "expected \"" << s.problem << "\" for " << conventions::to_utf8(s.text) << "\n"
+        << "expected \"" << s.problem << "\" for " << report::quoted(s.text) << "\n"
         << found;
   }
 }
@@ -121,51 +130,168 @@ TEST(Conventions, KeysEqualIgnoringCaseOrTextsSharedUnlistedAreFound) {
   EXPECT_NE(found.find("GetDlgOk: listed as sharing a text with GetTrBtnOk"), found.npos) << found;
 }
 
+// The keys that the conventions' fixtures name: the allowances of one rule,
+// and the texts to which the host passes an argument of one kind ("" for any).
+std::vector<std::string_view> allowed(std::string_view rule) {
+  static constexpr struct {
+    std::string_view rule, key;
+  } kAllowances[] = {
+#define ALLOW(rule, key) {#rule, #key},
+#include "tools/conventions/exceptions.def"
+#undef ALLOW
+  };
+  std::vector<std::string_view> keys;
+  for (const auto& a : kAllowances)
+    if (a.rule == rule)
+      keys.push_back(a.key);
+  return keys;
+}
+
+std::vector<std::string_view> passed(std::string_view kind) {
+  static constexpr struct {
+    std::string_view key, arguments;
+  } kCalls[] = {
+#define CALL(key, arguments) {#key, arguments},
+#include "tools/conventions/host_contract.def"
+#undef CALL
+  };
+  std::vector<std::string_view> keys;
+  for (const auto& c : kCalls) {
+    bool passes = kind.empty() && !c.arguments.empty();
+    for (std::size_t at = 0; at < c.arguments.size() && !passes; at = c.arguments.find(' ', at)) {
+      at += c.arguments[at] == ' ';
+      passes = c.arguments.substr(at, c.arguments.find(' ', at) - at) == kind;
+    }
+    if (passes)
+      keys.push_back(c.key);
+  }
+  return keys;
+}
+
+// A figure that the scheme states for the whole catalogue, and where the
+// scheme puts the texts it counts: in families (key prefixes) and in keys it
+// names, each of which has to count when `named_all_count`.
+struct Figure {
+  std::string rule;
+  int expected;
+  std::function<int(std::u16string_view)> count;
+  std::vector<std::string_view> families;
+  std::vector<std::string_view> named;
+  bool named_all_count = true;
+
+  bool at_home(std::string_view key) const {
+    return std::ranges::any_of(families, [&](auto f) { return key.starts_with(f); }) ||
+           std::ranges::find(named, key) != named.end();
+  }
+};
+
+// "GetTrLblFoo (catalogue/x.def:12)", with how often the text counts if more than once.
+std::string listed(const Entry& e, int times = 1) {
+  std::string out(e.key);
+  out.append(" (").append(e.file).append(":").append(std::to_string(e.line)).append(")");
+  if (times > 1)
+    out.append(" ").append(std::to_string(times)).append(" times");
+  return out;
+}
+
+// A changed figure names the keys that changed it: those it counts where the
+// scheme puts none, and the named keys it no longer counts. A change that
+// these do not account for lies where the scheme allows such texts, and then
+// every key it counts there is listed.
+std::string why(const Figure& f, int found) {
+  std::string outside, missing, home;
+  int accounted = 0;
+  auto add = [](std::string& list, const std::string& item) {
+    list.append(list.empty() ? "" : ", ").append(item);
+  };
+  for (const Entry& e : conventions::catalogue()) {
+    const int n = f.count(e.text);
+    const std::string text = std::string(" ").append(report::quoted(e.text));
+    if (n > 0 && !f.at_home(e.key)) {
+      add(outside, listed(e, n) + text);
+      accounted += n;
+    } else if (n > 0) {
+      home.append("\n  ").append(report::line_of(e.key)).append(text);
+    } else if (f.named_all_count && std::ranges::find(f.named, e.key) != f.named.end()) {
+      add(missing, listed(e) + text);
+      --accounted;
+    }
+  }
+  std::string out =
+      f.rule + ": expected " + std::to_string(f.expected) + ", found " + std::to_string(found);
+  if (!outside.empty())
+    out += "; not expected: " + outside;
+  if (!missing.empty())
+    out += "; no longer counted: " + missing;
+  if (found - f.expected != accounted)
+    out += "; where the scheme allows them, it counts:" + home;
+  return out;
+}
+
 // The counts that the scheme states for the whole catalogue.
 TEST(Conventions, CatalogueCountsMatchTheScheme) {
-  std::map<std::string, int> n;
-  std::size_t longest = 0;
-  std::string longest_key;
-  const std::regex directive("%(\\.2f|[dsf%])");
-  for (const auto& e : conventions::catalogue()) {
-    const std::u16string_view t = e.text;
-    const std::string s = conventions::to_utf8(t);
-    n["breaks"] += std::count(t.begin(), t.end(), u'\r');
-    n["texts with breaks"] += t.find(u'\r') != t.npos;
-    n["empty"] += t.empty();
-    n["full stops"] += t.ends_with(u'.');
-    n["spaced questions"] += t.ends_with(u" ?");
-    n["field labels"] += t.ends_with(u" :");
-    n["lower case"] += !t.empty() && t[0] >= u'a' && t[0] <= u'z';
-    n["degree signs"] += t.find(u'\u00b0') != t.npos;
-    n["apostrophes"] += t.find(u'\'') != t.npos;
-    n["directive texts"] += std::regex_search(s, directive);
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), directive);
-         it != std::sregex_iterator(); ++it)
-      ++n[std::string(1, '%').append((*it)[1].str())];
-    if (t.size() > longest)
-      longest = t.size(), longest_key = e.key;
-  }
-  const std::map<std::string, int> expected = {
-      {"breaks", 36},
-      {"texts with breaks", 21},
-      {"empty", 3},
-      {"full stops", 32},
-      {"spaced questions", 19},
-      {"field labels", 35},
-      {"lower case", 20},
-      {"degree signs", 4},
-      {"apostrophes", 3},
-      {"directive texts", 54},
-      {"%d", 46},
-      {"%s", 26},
-      {"%%", 12},
-      {"%f", 6},
-      {"%.2f", 5},
+  auto directive = [](std::string_view which) {
+    return [which](std::u16string_view t) {
+      static const std::regex any("%(\\.2f|[dsf%])");
+      const std::string s = conventions::to_utf8(t);
+      int n = 0;
+      for (auto it = std::sregex_iterator(s.begin(), s.end(), any); it != std::sregex_iterator();
+           ++it)
+        n += which.empty() || (*it)[1].str() == which;
+      return which.empty() ? static_cast<int>(n > 0) : n;
+    };
   };
-  EXPECT_EQ(n, expected);
-  EXPECT_EQ(longest, 144u);
-  EXPECT_EQ(longest_key, "GetTrFmtImageProperties");
+  auto breaks = [](std::u16string_view t) {
+    return static_cast<int>(std::ranges::count(t, u'\r'));
+  };
+  auto holds = [](char16_t c) {
+    return [c](std::u16string_view t) { return static_cast<int>(t.find(c) != t.npos); };
+  };
+  auto ends = [](std::u16string_view tail) {
+    return [tail](std::u16string_view t) { return static_cast<int>(t.ends_with(tail)); };
+  };
+  const std::vector<std::string_view> messages = {"GetTrDlg", "GetTrFmt"};
+  const Figure figures[] = {
+      {"line breaks (\\r)", 36, breaks, messages, {}},
+      {"texts with line breaks", 21, holds(u'\r'), messages, {}},
+      {"empty texts",
+       3,
+       [](std::u16string_view t) { return static_cast<int>(t.empty()); },
+       {},
+       allowed("EmptyText")},
+      {"texts ending in a full stop", 32, ends(u"."), {"GetTrDlg"}, allowed("FullStop")},
+      {"texts ending in \" ?\"", 19, ends(u" ?"), {"GetTrDlg"}, {}},
+      {"field labels, ending in \" :\"", 35, ends(u" :"), {"GetTrLbl", "GetTrlLbl"}, {}},
+      {"texts beginning in lower case",
+       20,
+       [](std::u16string_view t) {
+         return static_cast<int>(!t.empty() && t[0] >= u'a' && t[0] <= u'z');
+       },
+       {},
+       allowed("LowerCaseStart")},
+      {"texts with a degree sign", 4, holds(u'\u00b0'), {}, allowed("DegreeSign")},
+      {"texts with an apostrophe", 3, holds(u'\''), {}, allowed("Apostrophe")},
+      {"texts with directives", 54, directive(""), {}, passed("")},
+      {"%d directives", 46, directive("d"), {}, passed("d")},
+      {"%s directives", 26, directive("s"), {}, passed("s")},
+      {"%% (percent signs)", 12, directive("%"), {}, passed(""), false},
+      {"%f directives", 6, directive("f"), {}, passed("f")},
+      {"%.2f directives", 5, directive(".2f"), {}, passed("f2")},
+  };
+  for (const Figure& f : figures) {
+    int found = 0;
+    for (const Entry& e : conventions::catalogue())
+      found += f.count(e.text);
+    if (found != f.expected)
+      ADD_FAILURE() << why(f, found);
+  }
+
+  const Entry* longest = &conventions::catalogue().front();
+  for (const Entry& e : conventions::catalogue())
+    if (e.text.size() > longest->text.size())
+      longest = &e;
+  EXPECT_EQ(longest->text.size(), 144u) << "the longest text: " << listed(*longest);
+  EXPECT_EQ(longest->key, "GetTrFmtImageProperties") << "the longest text: " << listed(*longest);
 }
 
 } // namespace

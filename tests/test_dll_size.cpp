@@ -1,10 +1,13 @@
-// The DLL's size budget: every text and export with room to spare.
+// The DLL's size budget: its size after the last trim with a small margin, so
+// that growth shows here rather than going unnoticed.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 namespace {
 
-TEST(DllSize, StaysUnder80KiB) { EXPECT_LT(std::filesystem::file_size(ZEVIK_DLL), 80u * 1024); }
+TEST(DllSize, StaysWithin70656Bytes) {
+  EXPECT_LE(std::filesystem::file_size(ZEVIK_DLL), 70'656u); // 70,144 bytes + 512
+}
 
 } // namespace

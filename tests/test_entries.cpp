@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/pack.h"
+#include "tests/report.h"
 #include "tests/sweep.h"
 #include "tools/conventions/conventions.h"
 
@@ -12,21 +13,23 @@ namespace {
 TEST(Entries, PackLoadsAndResolvesEveryKey) {
   ASSERT_TRUE(pack().loaded()) << dlerror();
   for (const auto& e : conventions::catalogue())
-    EXPECT_NE(pack().entry(std::string(e.key)), nullptr) << e.key;
+    EXPECT_NE(pack().entry(std::string(e.key)), nullptr) << report::line_of(e.key);
 }
 
 TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
   for (const auto& e : conventions::catalogue()) {
     TextEntry entry = pack().entry(std::string(e.key));
-    ASSERT_NE(entry, nullptr) << e.key;
+    ASSERT_NE(entry, nullptr) << report::line_of(e.key);
     auto wide = reinterpret_cast<WideTextEntry>(reinterpret_cast<void (*)()>(entry));
     for (std::uint32_t count : sweep::counts_for(e.text.size())) {
-      EXPECT_EQ(sweep::copy_fault(e.text, count, entry), "") << e.key << " count " << count;
+      EXPECT_EQ(sweep::copy_fault(e.text, count, entry), "")
+          << report::line_of(e.key) << " (count " << count << "), text " << report::quoted(e.text);
       EXPECT_EQ(sweep::copy_fault(
                     e.text, count,
                     [&](char16_t* b, std::uint32_t n) { return wide(b, sweep::kGarbage | n); }),
                 "")
-          << e.key << " count " << count << " with garbage in the upper half";
+          << report::line_of(e.key) << " (count " << count
+          << " with garbage in the upper half), text " << report::quoted(e.text);
     }
   }
 }
@@ -34,7 +37,7 @@ TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
 TEST(Entries, RepeatedCallsLeaveIdenticalBuffers) {
   for (const auto& e : conventions::catalogue()) {
     const std::string key(e.key);
-    EXPECT_EQ(text_of(key.c_str(), 500), text_of(key.c_str(), 500)) << key;
+    EXPECT_TEXT_EQ(text_of(key.c_str(), 500), text_of(key.c_str(), 500)) << report::line_of(key);
   }
 }
 
@@ -56,8 +59,7 @@ TEST(Entries, CutsAtTheCount) {
       {"GetTrDate", 5, u"15/09"},
       {"GetTrDate", 10, u"15/09/2005"},
       {"GetTrDate", 11, u"15/09/2005"},
-      {"GetTrVersion", 9, u"1.5"},
-      {"GetTrTranslation", 100, u"Mari Maasikas"},
+      {"GetTrVersion", 9, ZEVIK_VERSION_TEXT},
       {"GetTrCharset", 100, u""},
       {"GetTrDefaultFont", 100, u""},
       {"GetTrFmtFileDate", 100, u""},
@@ -77,10 +79,24 @@ TEST(Entries, CutsAtTheCount) {
   expect_texts(cases);
 }
 
+// The credit is the translator's to write; what the host needs of it is its
+// one line of entry/identity.def, as written there and cut at the count.
+TEST(Entries, TranslatorsCreditIsItsOwnLine) {
+  const conventions::Entry* credit = report::entry_of("GetTrTranslation");
+  ASSERT_NE(credit, nullptr) << "no table of the catalogue has GetTrTranslation";
+  EXPECT_EQ(credit->file, "entry/identity.def") << report::line_of(credit->key);
+  ASSERT_FALSE(credit->text.empty()) << report::line_of(credit->key) << ": a credit names someone";
+  const auto length = static_cast<std::uint32_t>(credit->text.size());
+  for (std::uint32_t count : {0u, 1u, length - 1, length, 1000u})
+    EXPECT_TEXT_EQ(text_of("GetTrTranslation", count), credit->text.substr(0, count))
+        << report::line_of(credit->key) << " (count " << count << ")";
+}
+
 TEST(Entries, EmptyTextsWriteOnlyTheZero) {
   for (const char* key : {"GetTrCharset", "GetTrDefaultFont", "GetTrFmtFileDate"})
     for (std::uint32_t count : {0u, 1u, 144u, 0xFFFFFFFFu})
-      EXPECT_EQ(sweep::copy_fault(u"", count, pack().entry(key)), "") << key << " " << count;
+      EXPECT_EQ(sweep::copy_fault(u"", count, pack().entry(key)), "")
+          << report::line_of(key) << " (count " << count << ")";
 }
 
 TEST(Entries, OtherSpellingsOfKeysFindNothing) {

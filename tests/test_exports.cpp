@@ -1,40 +1,59 @@
-// Both artefacts export exactly the catalogue's keys and nothing else.
+// Both artefacts export exactly the host's keys (Zevik11_ET.def), which are
+// the catalogue's, and nothing else.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tools/conventions/conventions.h"
+#include "tools/conventions/host_keys.h"
 #include "tools/packtool/pe_image.h"
 
 namespace {
 
-std::set<std::string> catalogue_keys() {
+std::set<std::string> host_keys() {
   std::set<std::string> keys;
-  for (const auto& e : conventions::catalogue())
-    keys.emplace(e.key);
+  for (const auto& h : conventions::read_host_keys(ZEVIK_SOURCE_DIR).keys)
+    keys.insert(h.key);
   return keys;
 }
 
+// The lines a command prints, line ends taken off; the test fails if it fails.
+std::vector<std::string> output_of(const std::string& command) {
+  std::vector<std::string> lines;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) {
+    ADD_FAILURE() << "cannot run " << command;
+    return lines;
+  }
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    std::string s(line);
+    s.erase(s.find_last_not_of("\r\n") + 1);
+    lines.push_back(s);
+  }
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return lines;
+}
+
 TEST(Exports, CatalogueHas946UniqueKeys) {
+  std::set<std::string> keys;
+  for (const auto& e : conventions::catalogue())
+    keys.emplace(e.key);
   EXPECT_EQ(conventions::catalogue().size(), 946u);
-  EXPECT_EQ(catalogue_keys().size(), 946u);
+  EXPECT_EQ(keys.size(), 946u);
+  EXPECT_EQ(keys, host_keys());
 }
 
 TEST(Exports, NativeLibraryExportsExactlyTheKeys) {
-  const std::string command = std::string("nm -D --defined-only '") + ZEVIK_LIBRARY + "'";
-  FILE* nm = popen(command.c_str(), "r");
-  ASSERT_NE(nm, nullptr);
   std::set<std::string> exported;
-  char line[512];
-  while (std::fgets(line, sizeof line, nm)) {
-    std::string s(line);
-    s.erase(s.find_last_not_of("\r\n") + 1);
+  // a versioned name would show as KEY@@NODE and differ from every key
+  for (const std::string& s :
+       output_of(std::string("nm -D --defined-only '") + ZEVIK_LIBRARY + "'"))
     exported.insert(s.substr(s.rfind(' ') + 1));
-  }
-  ASSERT_EQ(pclose(nm), 0);
-  EXPECT_EQ(exported, catalogue_keys());
+  EXPECT_EQ(exported, host_keys());
 }
 
 class Dll : public ::testing::Test {
@@ -57,8 +76,24 @@ TEST_F(Dll, ExportsExactlyTheKeysUnderItsOwnName) {
   EXPECT_EQ(image_->export_name(), "Zevik11_ET.dll");
   const std::vector<std::string> names = image_->export_names();
   EXPECT_EQ(names.size(), 946u);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), catalogue_keys());
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), host_keys());
   EXPECT_EQ(image_->forwarded_exports(), 0u);
+}
+
+// As many addresses as names: no export is reachable by ordinal alone.
+TEST_F(Dll, HasNoOrdinalOnlyExports) {
+  std::string addresses, names;
+  for (const std::string& line :
+       output_of(std::string("x86_64-w64-mingw32-objdump -p '") + ZEVIK_DLL + "'")) {
+    // the counts come first, the tables' addresses under the same names after them
+    if (addresses.empty() && line.find("Export Address Table \t") != line.npos)
+      addresses = line.substr(line.find_last_of(" \t") + 1);
+    else if (names.empty() && line.find("[Name Pointer/Ordinal] Table\t") != line.npos)
+      names = line.substr(line.find_last_of(" \t") + 1);
+  }
+  ASSERT_FALSE(addresses.empty()) << "objdump shows no export counts";
+  EXPECT_EQ(std::stoul(addresses, nullptr, 16), 946u);
+  EXPECT_EQ(std::stoul(names, nullptr, 16), 946u);
 }
 
 TEST_F(Dll, ImportsNothingAndRunsNoCodeOfItsOwn) {

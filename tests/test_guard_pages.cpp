@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/pack.h"
+#include "tests/report.h"
 #include "tests/sweep.h"
 #include "tools/conventions/conventions.h"
 
@@ -88,14 +89,15 @@ protected:
 TEST_F(GuardPages, NoEntryWritesPastTheUnitsTheHostProvides) {
   for (const auto& e : conventions::catalogue()) {
     TextEntry entry = pack().entry(std::string(e.key));
-    ASSERT_NE(entry, nullptr) << e.key;
+    ASSERT_NE(entry, nullptr) << report::line_of(e.key);
     for (std::uint32_t count : sweep::counts_for(e.text.size()))
       for (bool garbage : {false, true}) {
         const std::size_t k = count < e.text.size() ? count : e.text.size();
         char16_t* buffer = page_.ending_with(k + 1);
         std::fill(buffer, buffer + k + 1, sweep::kCanary);
         EXPECT_EQ(fault_of(entry, garbage, buffer, e.text, count), "")
-            << e.key << " count " << count << (garbage ? " with garbage in the upper half" : "");
+            << report::line_of(e.key) << " (count " << count
+            << (garbage ? " with garbage in the upper half" : "") << ")";
       }
   }
 }
@@ -104,15 +106,16 @@ TEST_F(GuardPages, NoEntryWritesBeforeABufferAtTheStartOfAPage) {
   char16_t* buffer = page_.first_unit();
   for (const auto& e : conventions::catalogue()) {
     TextEntry entry = pack().entry(std::string(e.key));
-    ASSERT_NE(entry, nullptr) << e.key;
+    ASSERT_NE(entry, nullptr) << report::line_of(e.key);
     for (std::uint32_t count : sweep::counts_for(e.text.size())) {
       std::fill(buffer, buffer + page_.units(), sweep::kCanary);
-      EXPECT_EQ(fault_of(entry, false, buffer, e.text, count), "") << e.key << " count " << count;
+      EXPECT_EQ(fault_of(entry, false, buffer, e.text, count), "")
+          << report::line_of(e.key) << " (count " << count << ")";
       const std::size_t k = count < e.text.size() ? count : e.text.size();
       EXPECT_EQ(std::u16string_view(buffer + k + 1, page_.units() - k - 1)
                     .find_first_not_of(sweep::kCanary),
                 std::u16string_view::npos)
-          << e.key << " count " << count << " touched a unit after the zero";
+          << report::line_of(e.key) << " (count " << count << ") touched a unit after the zero";
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/pack.h"
+#include "tests/report.h"
 
 namespace {
 
@@ -99,11 +100,11 @@ TEST(LabelsFieldsImage, ChannelSwapsNameTheOrderOfTheirKeys) {
   for (const char* order : orders) {
     const std::string key = std::string("GetTrLblRGB_") + order;
     const std::u16string expected = u"RGB ==> " + std::u16string(order, order + 3);
-    EXPECT_EQ(text_of(key.c_str()), expected) << key;
-    EXPECT_EQ(text_of(key.c_str()).size(), 11u) << key;
+    EXPECT_TEXT_EQ(text_of(key.c_str()), expected) << report::line_of(key);
+    EXPECT_EQ(text_of(key.c_str()).size(), 11u) << report::line_of(key);
   }
-  EXPECT_EQ(text_of("GetTrLblRGB_BGR", 4), u"RGB ");
-  EXPECT_EQ(text_of("GetTrLblRGB_BGR", 7), u"RGB ==>");
+  expect_text("GetTrLblRGB_BGR", 4, u"RGB ");
+  expect_text("GetTrLblRGB_BGR", 7, u"RGB ==>");
   EXPECT_EQ(pack().entry("GetTrLblRGB_RGB"), nullptr);
 }
 
@@ -148,18 +149,30 @@ TEST(LabelsFieldsImage, ComposedTextsKeepTheWordsTheyAreBuiltFrom) {
       {"GetTrLblBottomRight", "GetTrLblBottom", "GetTrLblRight"},
   };
   for (const auto& c : corners)
-    EXPECT_EQ(text_of(c.corner), text_of(c.vertical) + u" / " + lower_first(text_of(c.horizontal)))
-        << c.corner;
+    EXPECT_TEXT_EQ(text_of(c.corner),
+                   text_of(c.vertical) + u" / " + lower_first(text_of(c.horizontal)))
+        << report::line_of(c.corner) << "\n"
+        << report::line_of(c.vertical) << "\n"
+        << report::line_of(c.horizontal);
 
   // a field label is its word, a space and a colon
-  EXPECT_EQ(text_of("GetTrLblColor"), text_of("GetTrLblModeColor") + u" :");
-  EXPECT_EQ(text_of("GetTrLblBkg"), text_of("GetTrLblLayerBkg") + u" :");
-  EXPECT_EQ(text_of("GetTrFmtWidth"), text_of("GetTrLblWidth") + u" %d");
-  EXPECT_EQ(text_of("GetTrFmtOpacity"), text_of("GetTrLblOpacity") + u" %d%%");
-
-  // the colour depths repeat the colour counts of the palette list
-  EXPECT_EQ(text_of("GetTrLbl4bits"), text_of("GetTrLblColor16") + u" (4-bitine)");
-  EXPECT_EQ(text_of("GetTrLbl8bits"), text_of("GetTrLblColor256") + u" (8-bitine)");
+  const struct {
+    const char* composed;
+    const char* word;
+    std::u16string_view tail;
+  } built[] = {
+      {"GetTrLblColor", "GetTrLblModeColor", u" :"},
+      {"GetTrLblBkg", "GetTrLblLayerBkg", u" :"},
+      {"GetTrFmtWidth", "GetTrLblWidth", u" %d"},
+      {"GetTrFmtOpacity", "GetTrLblOpacity", u" %d%%"},
+      // the colour depths repeat the colour counts of the palette list
+      {"GetTrLbl4bits", "GetTrLblColor16", u" (4-bitine)"},
+      {"GetTrLbl8bits", "GetTrLblColor256", u" (8-bitine)"},
+  };
+  for (const auto& b : built)
+    EXPECT_TEXT_EQ(text_of(b.composed), text_of(b.word) + std::u16string(b.tail))
+        << report::line_of(b.composed) << "\n"
+        << report::line_of(b.word);
 }
 
 // The number in a colour-count key is the number its text begins with, and
@@ -182,10 +195,10 @@ TEST(LabelsFieldsImage, ColourCountsBeginWithTheNumberOfTheirKeys) {
       {"GetTrLblWindows256", u"256 Windowsi v\u00e4rvi"},
   };
   for (const auto& c : counts)
-    EXPECT_EQ(text_of(c.key), c.expected) << c.key;
-  EXPECT_NE(text_of("GetTrLblColor256"), text_of("GetTrLblGray256"));
-  EXPECT_NE(text_of("GetTrLblGray256"), text_of("GetTrLblWindows256"));
-  EXPECT_NE(text_of("GetTrLblColor256"), text_of("GetTrLblWindows256"));
+    expect_text(c.key, 1000, c.expected);
+  EXPECT_TEXT_NE(text_of("GetTrLblColor256"), text_of("GetTrLblGray256"));
+  EXPECT_TEXT_NE(text_of("GetTrLblGray256"), text_of("GetTrLblWindows256"));
+  EXPECT_TEXT_NE(text_of("GetTrLblColor256"), text_of("GetTrLblWindows256"));
 }
 
 } // namespace

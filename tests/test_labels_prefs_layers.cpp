@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/pack.h"
+#include "tests/report.h"
 #include "tools/conventions/conventions.h"
 
 namespace {
@@ -141,7 +142,8 @@ TEST(LabelsPrefsLayers, OptionsOfOneKindKeepTheirEnding) {
   for (const auto& k : kinds)
     for (const char* key : k.keys)
       EXPECT_TRUE(ends_with(text_of(key), k.tail))
-          << key << " should end in " << conventions::to_utf8(k.tail);
+          << report::line_of(key) << ": the pack yields " << report::quoted(text_of(key))
+          << ", which should end in the word " << report::quoted(k.tail);
 }
 
 } // namespace

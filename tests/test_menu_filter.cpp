@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/pack.h"
+#include "tests/report.h"
 
 namespace {
 
@@ -85,10 +86,11 @@ TEST(MenuFilter, KeyThatBeginsAnotherYieldsOnlyItsOwnText) {
         "GetTrMnuColoredPencil"}},
   };
   for (const Prefix& p : prefixes) {
-    EXPECT_EQ(text_of(p.key), p.text) << p.key;
+    expect_text(p.key, 1000, p.text);
     for (const char* longer : p.longer) {
       EXPECT_NE(pack().entry(longer), nullptr) << longer;
-      EXPECT_NE(text_of(longer), p.text) << longer << " yields the text of " << p.key;
+      EXPECT_TEXT_NE(text_of(longer), p.text)
+          << report::line_of(longer) << " yields the text of " << report::line_of(p.key);
     }
   }
 }
@@ -107,7 +109,7 @@ TEST(MenuFilter, SharedTextsComeBackEqualFromEveryKey) {
   };
   expect_shared(groups);
   // the purple tint has no channel label of its own to share a text with
-  EXPECT_NE(text_of("GetTrMnuClPurple"), text_of("GetTrLblChannelMagenta"));
+  EXPECT_TEXT_NE(text_of("GetTrMnuClPurple"), text_of("GetTrLblChannelMagenta"));
 }
 
 TEST(MenuFilter, OddKeysResolveOnlyAsTheHostSpellsThem) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/pack.h"
+#include "tests/report.h"
 #include "tools/conventions/conventions.h"
 
 namespace {
@@ -108,10 +109,9 @@ TEST(MenuToolsLayer, AKeyThatBeginsOtherKeysYieldsOnlyItsOwnText) {
       {"GetTrMnuWallpaperCenter", 1000, u"Keskele"}, {"GetTrMnuWallpaperTile", 1000, u"Parketina"},
       {"GetTrMnuSaveIn", 1000, u"Salvestuskaust"},
   };
-  for (const TextCase& c : longer)
-    EXPECT_EQ(text_of(c.key, c.count), c.expected) << c.key;
+  expect_texts(longer);
+  expect_texts(shorter);
   for (const TextCase& s : shorter) {
-    EXPECT_EQ(text_of(s.key, s.count), s.expected) << s.key;
     const std::string prefix = s.key;
     int found = 0;
     for (const auto& e : conventions::catalogue()) {
@@ -120,8 +120,9 @@ TEST(MenuToolsLayer, AKeyThatBeginsOtherKeysYieldsOnlyItsOwnText) {
         continue;
       ++found;
       const std::u16string text = text_of(key.c_str());
-      EXPECT_NE(text, u"<missing>") << key;
-      EXPECT_NE(text, s.expected) << key << " yields the text of " << prefix;
+      EXPECT_NE(pack().entry(key.c_str()), nullptr) << report::line_of(key);
+      EXPECT_TEXT_NE(text, s.expected)
+          << report::line_of(key) << " yields the text of " << report::line_of(prefix);
     }
     EXPECT_GT(found, 0) << prefix << " begins no other key";
   }
@@ -149,11 +150,11 @@ TEST(MenuToolsLayer, OddKeysResolveOnlyAsTheHostSpellsThem) {
 TEST(MenuToolsLayer, MenuItemsAreNotTheShortcutKeyNames) {
   // GetMnu and GetTrMnu are two families; the arrow-key names must not leak into the order
   // sub-menu or the other way round.
-  EXPECT_EQ(text_of("GetTrMnuUp"), u"\u00dcles");
-  EXPECT_EQ(text_of("GetMnuUp"), u"Nool \u00fcles");
-  EXPECT_EQ(text_of("GetMnuDown"), u"Nool alla");
-  EXPECT_NE(text_of("GetTrMnuDown"), u"<missing>");
-  EXPECT_NE(text_of("GetTrMnuDown"), text_of("GetMnuDown"));
+  expect_text("GetTrMnuUp", 1000, u"\u00dcles");
+  expect_text("GetMnuUp", 1000, u"Nool \u00fcles");
+  expect_text("GetMnuDown", 1000, u"Nool alla");
+  EXPECT_NE(pack().entry("GetTrMnuDown"), nullptr);
+  EXPECT_TEXT_NE(text_of("GetTrMnuDown"), text_of("GetMnuDown"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "tests/pack.h"
+#include "tests/report.h"
 
 namespace {
 
@@ -60,17 +61,24 @@ TEST(Messages, MultiLineTextsHaveTheirLengthsAndBreaks) {
   };
   for (const Lines& c : cases) {
     const std::u16string t = text_of(c.key);
-    EXPECT_EQ(t.size(), c.length) << c.key;
-    EXPECT_EQ(static_cast<std::size_t>(std::count(t.begin(), t.end(), u'\r')), c.breaks) << c.key;
-    EXPECT_EQ(t.find(u'\n'), t.npos) << c.key;
+    const std::string which = report::line_of(c.key) + ": the pack yields " + report::quoted(t);
+    EXPECT_EQ(t.size(), c.length) << which;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(t.begin(), t.end(), u'\r')), c.breaks) << which;
+    EXPECT_EQ(t.find(u'\n'), t.npos) << which;
   }
-  EXPECT_TRUE(text_of("GetTrDlgMain6").ends_with(u"\rKas j\u00e4tkata ?"));
+  const std::u16string_view last_line = u"\rKas j\u00e4tkata ?";
+  EXPECT_TRUE(text_of("GetTrDlgMain6").ends_with(last_line))
+      << report::line_of("GetTrDlgMain6") << ": the pack yields "
+      << report::quoted(text_of("GetTrDlgMain6")) << ", the test expects it to end in "
+      << report::quoted(last_line);
 }
 
 TEST(Messages, WallpaperNameHoldsNoPathSeparator) {
   const std::u16string name = text_of("GetTrWallpaperFileName");
-  EXPECT_FALSE(name.empty());
-  EXPECT_EQ(name.find_first_of(u"\\/:"), name.npos) << "a bare file name";
+  EXPECT_FALSE(name.empty()) << report::line_of("GetTrWallpaperFileName");
+  EXPECT_EQ(name.find_first_of(u"\\/:"), name.npos)
+      << report::line_of("GetTrWallpaperFileName") << ": " << report::quoted(name)
+      << " must be a bare file name";
 }
 
 TEST(Messages, NumbersAndSpellingsNoRowShowsFindNothing) {

@@ -8,6 +8,7 @@
 
 #include "tests/concurrent.h"
 #include "tests/pack.h"
+#include "tests/report.h"
 #include "tools/conventions/conventions.h"
 
 namespace {
@@ -15,12 +16,14 @@ namespace {
 TEST(Threads, ManyThreadsAtOnceGetWhatOneThreadGets) {
   std::vector<TextEntry> entries;
   std::vector<std::uint32_t> lengths;
+  std::vector<std::string> names;
   for (const auto& e : conventions::catalogue()) {
     entries.push_back(pack().entry(std::string(e.key)));
-    ASSERT_NE(entries.back(), nullptr) << e.key;
+    names.push_back(report::line_of(e.key));
+    ASSERT_NE(entries.back(), nullptr) << names.back();
     lengths.push_back(static_cast<std::uint32_t>(e.text.size()));
   }
-  const concurrent::Expected<TextEntry> expected(entries, lengths);
+  const concurrent::Expected<TextEntry> expected(entries, lengths, names);
 
   // The buffers lie side by side, so a write past one lands in another
   // thread's and shows as a race too.

@@ -6,6 +6,7 @@
 //   host_test reload   a thousand cycles of LoadLibraryW, calls, FreeLibrary
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -110,7 +111,8 @@ void run_threads(HMODULE pack) {
 }
 
 // Each cycle loads the DLL afresh (the caller holds no reference), calls
-// every entry on a buffer of exactly min(L, count) + 1 units, and unloads it.
+// every entry on a buffer of exactly min(L, count) + 1 canaries, and unloads
+// it.
 void run_reload() {
   const int kCycles = 1000;
   int cycle = 0;
@@ -124,6 +126,7 @@ void run_reload() {
       const std::uint32_t count = cycle % 3 == 0 ? length / 2 : cycle % 3 == 1 ? length : ~0u;
       const std::uint32_t k = count < length ? count : length;
       auto buffer = std::make_unique<char16_t[]>(k + 1);
+      std::fill_n(buffer.get(), k + 1, sweep::kCanary);
       TextEntry entry = resolve(pack, std::string(e.key));
       ok = ok && entry && entry(buffer.get(), count) == buffer.get() &&
            std::u16string_view(buffer.get(), k) == e.text.substr(0, k) && buffer[k] == 0;

@@ -1,9 +1,13 @@
 #include "tools/conventions/catalogue_sources.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+
+#include "tools/conventions/host_keys.h"
 
 namespace conventions {
 namespace {
@@ -70,13 +74,30 @@ public:
         if (std::string bad = escape(text); !bad.empty())
           return bad;
       } else if (!utf8(static_cast<unsigned char>(c), text)) {
-        return "the text is not valid UTF-8";
+        // read on as the likeliest other encoding, so one finding for the
+        // table stands for all its lines
+        not_utf8 = true;
+        text += windows_1252(static_cast<unsigned char>(c));
       }
     }
     return "the text has no closing double quote";
   }
 
+  // What follows a text that ends early holds another double quote.
+  bool quote_follows() const { return rest_.find('"') != rest_.npos; }
+
+  bool not_utf8 = false; // a byte of the text was no UTF-8
+
 private:
+  static char16_t windows_1252(unsigned char c) {
+    static constexpr char16_t k80[32] = {
+        u'\u20ac', 0x81,      u'\u201a', u'\u0192', u'\u201e', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02c6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0x8d,      u'\u017d', 0x8f,
+        0x90,      u'\u2018', u'\u2019', u'\u201c', u'\u201d', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02dc', u'\u2122', u'\u0161', u'\u203a', u'\u0153', 0x9d,      u'\u017e', u'\u0178'};
+    return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : static_cast<char16_t>(c);
+  }
+
   std::string escape(std::u16string& text) {
     if (rest_.empty())
       return "the text has no closing double quote";
@@ -122,15 +143,17 @@ private:
       more = 3, c = lead & 0x07;
     else if (lead >= 0x80)
       return false;
+    if (rest_.size() < static_cast<std::size_t>(more))
+      return false;
     for (int i = 0; i < more; ++i) {
-      if (rest_.empty() || (static_cast<unsigned char>(rest_.front()) & 0xC0) != 0x80)
+      if ((static_cast<unsigned char>(rest_[i]) & 0xC0) != 0x80)
         return false;
-      c = (c << 6) | (static_cast<unsigned char>(rest_.front()) & 0x3F);
-      rest_.remove_prefix(1);
+      c = (c << 6) | (static_cast<unsigned char>(rest_[i]) & 0x3F);
     }
     const char32_t least[] = {0, 0x80, 0x800, 0x10000};
     if (c < least[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
       return false;
+    rest_.remove_prefix(more);
     if (c >= 0x10000) {
       text += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       text += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -147,11 +170,18 @@ class Reader {
 public:
   Reader(const fs::path& root, Sources& out) : root_(root), out_(out) {}
 
+  // Every table read, relative to the repository.
+  std::set<std::string> tables;
+  // Lines that name a key but declare no entry: the key stands there all the
+  // same, so it is not also reported as missing.
+  std::vector<SourceEntry> broken;
+
   // `file` is relative to the repository; false if it cannot be opened.
   bool read(const std::string& file, int depth) {
     std::ifstream in(root_ / fs::path(file));
     if (!in)
       return false;
+    tables.insert(fs::path(file).lexically_normal().generic_string());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
       // as saved by an editor on Windows: a byte-order mark, CR LF line ends
@@ -170,6 +200,15 @@ private:
   }
 
   void read_line(const std::string& file, int number, std::string_view line, int depth) {
+    std::string key;
+    read_line(file, number, line, depth, key);
+    if (!key.empty() && (out_.entries.empty() || out_.entries.back().file != file ||
+                         out_.entries.back().line != number))
+      broken.push_back({key, u"", file, number});
+  }
+
+  void read_line(const std::string& file, int number, std::string_view line, int depth,
+                 std::string& key) {
     Cursor at(line);
     if (at.at_end())
       return;
@@ -183,16 +222,23 @@ private:
     }
     if (!at.take("ENTRY") || !at.take("("))
       return problem(file, number, "", "the line is neither ENTRY(Key, u\"text\") nor a comment");
-    const std::string key = at.identifier();
+    key = at.identifier();
     if (key.empty())
       return problem(file, number, "", "the ENTRY has no key");
     if (!at.take(",") || !at.take("u\""))
       return problem(file, number, key, "the key is not followed by , u\"text\"");
     std::u16string text;
-    if (std::string bad = at.literal(text); !bad.empty())
+    std::string bad = at.literal(text);
+    if (at.not_utf8 && not_utf8_.insert(file).second)
+      problem(file, number, "",
+              "the table is not saved as UTF-8 (it reads as Windows-1252): save it as UTF-8");
+    if (!bad.empty())
       return problem(file, number, key, bad);
     if (!at.take(")") || !at.at_end())
-      return problem(file, number, key, "the text is not followed by a closing parenthesis");
+      return problem(file, number, key,
+                     at.quote_follows() ? "a double quote inside the text ends it early: write a "
+                                          "double quote in a text as \\\""
+                                        : "the text is not followed by a closing parenthesis");
     out_.entries.push_back({key, std::move(text), file, number});
   }
 
@@ -208,7 +254,35 @@ private:
 
   const fs::path& root_;
   Sources& out_;
+  std::set<std::string> not_utf8_; // tables already reported
 };
+
+// Tables in catalogue/ that tables.def does not include: their entries are
+// never built. Returns the keys they declare.
+std::set<std::string> find_untabled(const fs::path& root, const std::set<std::string>& tables,
+                                    Sources& out) {
+  std::error_code ignored;
+  std::vector<std::string> files;
+  for (const auto& f : fs::directory_iterator(root / "catalogue", ignored))
+    if (f.path().extension() == ".def" && f.is_regular_file(ignored))
+      files.push_back("catalogue/" + f.path().filename().generic_string());
+  std::sort(files.begin(), files.end());
+  std::set<std::string> keys;
+  for (const std::string& file : files) {
+    if (tables.count(file))
+      continue;
+    Sources table;
+    Reader(root, table).read(file, 0);
+    for (const SourceEntry& e : table.entries)
+      keys.insert(e.key);
+    out.problems.push_back({"", file, 1,
+                            "catalogue/tables.def does not include this table, so the pack lacks "
+                            "its " +
+                                std::to_string(table.entries.size()) + " entries: add #include \"" +
+                                file + "\" there"});
+  }
+  return keys;
+}
 
 } // namespace
 
@@ -225,6 +299,17 @@ Sources read_sources(const fs::path& repository) {
   Reader reader(repository, sources);
   if (!reader.read("catalogue/tables.def", 0))
     throw std::runtime_error("cannot read " + (repository / "catalogue/tables.def").string());
+  const std::set<std::string> untabled = find_untabled(repository, reader.tables, sources);
+
+  const HostKeys host = read_host_keys(repository);
+  sources.problems.insert(sources.problems.end(), host.problems.begin(), host.problems.end());
+  std::vector<Entry> declared = sources.views();
+  for (const SourceEntry& e : reader.broken)
+    declared.push_back({e.key, e.text, e.file, e.line});
+  for (Finding& f : check_keys(declared, host))
+    // the untabled table's finding already stands for its keys
+    if (f.file != kHostKeyFile || !untabled.count(f.key))
+      sources.problems.push_back(std::move(f));
   return sources;
 }
 

@@ -35,9 +35,15 @@ constexpr Allowance kAllowances[] = {
 #undef ALLOW
 };
 
-// Each group as "KeyA, KeyB[, KeyC]".
-constexpr std::string_view kSharedTexts[] = {
-#define SAME_TEXT(...) #__VA_ARGS__,
+// Each group as "KeyA, KeyB[, KeyC]", with its line in the file.
+struct SharedText {
+  std::string_view keys;
+  int line;
+};
+
+constexpr const char* kSharedTextFile = "tools/conventions/shared_texts.def";
+constexpr SharedText kSharedTexts[] = {
+#define SAME_TEXT(...) {#__VA_ARGS__, __LINE__},
 #include "tools/conventions/shared_texts.def"
 #undef SAME_TEXT
 };
@@ -85,6 +91,19 @@ bool in_character_set(char16_t c) {
          std::u16string_view::npos;
 }
 
+// What the catalogue writes instead of the characters translators reach for.
+std::string instead_of(char16_t c) {
+  if (std::u16string_view(u"\u201c\u201d\u201e\u00ab\u00bb").find(c) != std::u16string_view::npos)
+    return ": write a plain double quote \\\" (around a %s placeholder only)";
+  if (std::u16string_view(u"\u2018\u2019\u201a").find(c) != std::u16string_view::npos)
+    return ": write the plain apostrophe ' where one is allowed";
+  if (c == u'\u0161' || c == u'\u0160')
+    return std::string(": write ") + (c == u'\u0161' ? "sh" : "Sh");
+  if (c == u'\u2026')
+    return ": no text carries an ellipsis, and three dots are not used either";
+  return "";
+}
+
 std::string code_point(char16_t c) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
@@ -126,6 +145,51 @@ std::string arguments_of(std::u16string_view text, bool& any_directive, bool& ba
     i += width;
   }
   return kinds;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> all;
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t end = std::min(s.find(' ', at), s.size());
+    if (end > at)
+      all.push_back(s.substr(at, end - at));
+    at = end + 1;
+  }
+  return all;
+}
+
+// The contract's kinds ("d f2") as a translator writes them ("%d %.2f").
+std::string in_notation(std::string_view kinds) {
+  std::string out;
+  for (std::string_view kind : words(kinds))
+    out.append(out.empty() ? "%" : " %").append(kind == "f2" ? ".2f" : kind);
+  return out.empty() ? "no placeholder" : out;
+}
+
+// How the text's directives depart from what the host passes.
+std::string placeholder_problem(std::string_view passed, std::string_view has) {
+  std::vector<std::string_view> want = words(passed), got = words(has);
+  std::string what =
+      "the host passes " + in_notation(passed) + ", the text has " + in_notation(has) + ": ";
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  if (want == got)
+    return what + "out of order";
+  std::vector<std::string_view> missing, extra;
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                      std::back_inserter(missing));
+  std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+  auto listed = [](const std::vector<std::string_view>& kinds) {
+    std::string joined;
+    for (std::string_view k : kinds)
+      joined.append(joined.empty() ? "" : " ").append(k);
+    return in_notation(joined);
+  };
+  if (!missing.empty())
+    what += listed(missing) + " missing";
+  if (!extra.empty())
+    what += std::string(missing.empty() ? "" : ", ") + listed(extra) + " extra";
+  return what;
 }
 
 // Angle brackets stand only as a pseudo-item "<...>", around a placeholder
@@ -198,7 +262,8 @@ public:
       else if (c == u'\n')
         report(e, "text holds a line feed: a line break is a single carriage return");
       else if (!in_character_set(c))
-        report(e, "text holds " + code_point(c) + ", a character the catalogue does not use");
+        report(e, "text holds " + code_point(c) + " (" + to_utf8(std::u16string_view(&c, 1)) +
+                      "), a character the catalogue does not use" + instead_of(c));
     }
     struct Restricted {
       char16_t c;
@@ -283,10 +348,10 @@ public:
       if (c.key == e.key)
         call = &c;
     if (call && kinds != call->arguments)
-      report(e, "placeholders are \"" + kinds + "\" but the host passes \"" +
-                    std::string(call->arguments) + "\"");
+      report(e, placeholder_problem(call->arguments, kinds));
     else if (!call && any)
-      report(e, "text has directives, but the host formats it with no arguments");
+      report(e, "text has directives (" + in_notation(kinds) +
+                    "), but the host formats it with no arguments");
   }
 };
 
@@ -302,6 +367,40 @@ std::vector<std::string_view> split_group(std::string_view group) {
   return keys;
 }
 
+// A group whose texts differ: the entries whose text most of the group does
+// not hold are the ones to edit; with no text held by most (two keys that
+// differ), every entry is named, each with the others' texts.
+void check_shared(const SharedText& group, const std::map<std::string_view, const Entry*>& by_key,
+                  Checker& checker) {
+  std::vector<const Entry*> members;
+  for (std::string_view key : split_group(group.keys))
+    if (auto it = by_key.find(key); it != by_key.end())
+      members.push_back(it->second);
+  std::map<std::u16string_view, std::size_t> holders;
+  for (const Entry* e : members)
+    ++holders[e->text];
+  if (holders.size() < 2)
+    return;
+  auto most = std::max_element(holders.begin(), holders.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+  const bool agreed = most->second * 2 > members.size();
+  const std::string where = std::string(kSharedTextFile) + ":" + std::to_string(group.line);
+  for (const Entry* e : members) {
+    if (agreed && e->text == most->first)
+      continue;
+    std::string others;
+    for (const Entry* o : members)
+      if (o != e && (!agreed || o->text == most->first))
+        others.append(others.empty() ? "" : ", ")
+            .append(o->key)
+            .append(" (" + std::string(o->file) + ":" + std::to_string(o->line) + ", \"" +
+                    to_utf8(o->text) + "\")");
+    checker.report(*e, "listed as sharing a text with " + others + " in " + where +
+                           ", but this text is \"" + to_utf8(e->text) +
+                           "\": make them equal, or take the key out of that line");
+  }
+}
+
 } // namespace
 
 std::vector<Finding> check(std::span<const Entry> entries) {
@@ -311,7 +410,7 @@ std::vector<Finding> check(std::span<const Entry> entries) {
   std::map<std::u16string_view, const Entry*> by_text;
   std::map<std::string_view, std::size_t> group_of;
   for (std::size_t g = 0; g < std::size(kSharedTexts); ++g)
-    for (std::string_view key : split_group(kSharedTexts[g]))
+    for (std::string_view key : split_group(kSharedTexts[g].keys))
       group_of[key] = g + 1;
 
   for (const Entry& e : entries) {
@@ -324,10 +423,9 @@ std::vector<Finding> check(std::span<const Entry> entries) {
     std::string folded(e.key);
     std::transform(folded.begin(), folded.end(), folded.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (auto [it, fresh] = by_folded_key.emplace(folded, &e); !fresh)
-      checker.report(e, it->second->key == e.key
-                            ? "key is declared twice"
-                            : "key differs only in case from " + std::string(it->second->key));
+    // a key declared twice is the key contract's finding (check_keys)
+    if (auto [it, fresh] = by_folded_key.emplace(folded, &e); !fresh && it->second->key != e.key)
+      checker.report(e, "key differs only in case from " + std::string(it->second->key));
     by_key.emplace(e.key, &e);
 
     if (e.text.empty())
@@ -340,16 +438,8 @@ std::vector<Finding> check(std::span<const Entry> entries) {
     }
   }
 
-  for (std::string_view group : kSharedTexts) {
-    const std::vector<std::string_view> keys = split_group(group);
-    const Entry* first = by_key.count(keys.front()) ? by_key[keys.front()] : nullptr;
-    for (std::string_view key : keys) {
-      const Entry* e = by_key.count(key) ? by_key[key] : nullptr;
-      if (e && first && e->text != first->text)
-        checker.report(*e, "listed as sharing a text with " + std::string(first->key) +
-                               ", but the texts differ");
-    }
-  }
+  for (const SharedText& group : kSharedTexts)
+    check_shared(group, by_key, checker);
   for (const Call& c : kHostCalls)
     if (!by_key.count(c.key))
       checker.findings.push_back({std::string(c.key), "tools/conventions/host_contract.def", c.line,

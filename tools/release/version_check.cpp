@@ -1,8 +1,10 @@
 // Reads the DLL's version resource back as Windows shows it, with the version
-// API, and holds it against the version the pack yields.
+// API, and holds it against the version the pack yields and the licence.
 #include <windows.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,11 +37,31 @@ std::wstring string_value(std::vector<char>& info, const wchar_t* name) {
   return text ? std::wstring(text) : L"<none>";
 }
 
+// The licence's copyright line, or a marker when the file has none.
+std::wstring copyright_line(const wchar_t* path) {
+  std::ifstream in{std::filesystem::path(path)};
+  std::string line;
+  while (std::getline(in, line))
+    if (line.starts_with("Copyright "))
+      return std::wstring(line.begin(), line.end()); // the line is ASCII
+  return L"<no copyright line in the licence>";
+}
+
+// For the messages: the resource's strings here are ASCII.
+std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+// A string of the resource against what it must be, both in the message.
+void string_is(std::vector<char>& info, const wchar_t* name, const std::wstring& expected) {
+  const std::wstring got = string_value(info, name);
+  that(got == expected,
+       narrow(name) + " is \"" + narrow(got) + "\", not \"" + narrow(expected) + "\"");
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 2) {
-    std::printf("usage: version_check PATH\\Zevik11_ET.dll\n");
+  if (argc != 3) {
+    std::printf("usage: version_check PATH\\Zevik11_ET.dll PATH\\LICENSE\n");
     return 2;
   }
   DWORD ignored = 0;
@@ -74,12 +96,13 @@ int wmain(int argc, wchar_t** argv) {
   that(translation && size == 4 && translation[0] == 0x0425 && translation[1] == 1200,
        "translation is Estonian (0x0425) in Unicode (1200)");
 
-  const std::wstring wide_version(version.begin(), version.end());
-  that(string_value(info, L"OriginalFilename") == L"Zevik11_ET.dll", "OriginalFilename");
-  that(string_value(info, L"FileVersion") == wide_version, "FileVersion string");
-  that(string_value(info, L"ProductVersion") == wide_version, "ProductVersion string");
-  that(string_value(info, L"FileDescription") == L"Tarnavo eesti keele pakett",
-       "FileDescription in Estonian");
+  // the strings as the fixed part: "1.5.0.0"
+  const std::wstring wide_version = std::wstring(version.begin(), version.end()) + L".0.0";
+  string_is(info, L"OriginalFilename", L"Zevik11_ET.dll");
+  string_is(info, L"FileVersion", wide_version);
+  string_is(info, L"ProductVersion", wide_version);
+  string_is(info, L"LegalCopyright", copyright_line(argv[2]));
+  string_is(info, L"FileDescription", L"Tarnavo eesti keele pakett");
 
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed ? 1 : 0;

@@ -1,0 +1,80 @@
+// A copy of the repository's catalogue and key list in a folder of its own,
+// to plant one change in and read back as the translators' tool reads it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/conventions/catalogue_sources.h"
+#include "tools/conventions/conventions.h"
+#include "tools/conventions/host_keys.h"
+
+class SourceTree {
+public:
+  explicit SourceTree(const std::string& name)
+      : root_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+    namespace fs = std::filesystem;
+    const fs::path from = ZEVIK_SOURCE_DIR;
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "entry");
+    fs::copy(from / "catalogue", root_ / "catalogue");
+    fs::copy(from / "entry/identity.def", root_ / "entry/identity.def");
+    fs::copy(from / conventions::kHostKeyFile, root_ / conventions::kHostKeyFile);
+  }
+  ~SourceTree() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  SourceTree(const SourceTree&) = delete;
+  SourceTree& operator=(const SourceTree&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+
+  std::string read(const std::string& file) const {
+    std::ifstream in(root_ / file, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+  void write(const std::string& file, const std::string& content) const {
+    std::ofstream(root_ / file, std::ios::binary) << content;
+  }
+  // Replaces the first `from` in `file` by `to`.
+  void replace(const std::string& file, const std::string& from, const std::string& to) const {
+    std::string content = read(file);
+    const std::size_t at = content.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+    write(file, content.replace(at, from.size(), to));
+  }
+
+  // What read_sources reports, one finding a line in packtool's form.
+  std::string problems() const {
+    std::string all;
+    for (const conventions::Finding& f : conventions::read_sources(root_).problems)
+      all += f.file + ":" + std::to_string(f.line) + ": " + (f.key.empty() ? "" : f.key + ": ") +
+             f.problem + "\n";
+    return all;
+  }
+
+private:
+  std::filesystem::path root_;
+};
+
+// The compiled catalogue's entry for `key`; the test fails without one.
+inline const conventions::Entry& entry_of(std::string_view key) {
+  for (const conventions::Entry& e : conventions::catalogue())
+    if (e.key == key)
+      return e;
+  ADD_FAILURE() << "no entry " << key;
+  return conventions::catalogue().front();
+}
+
+inline std::string position_of(const conventions::Entry& e) {
+  return std::string(e.file) + ":" + std::to_string(e.line);
+}

@@ -1,0 +1,177 @@
+// Findings that say what to edit: the entry of a shared-text group that
+// departs from the others, placeholders in the translator's notation, the
+// characters translators reach for, and tables that are not UTF-8.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "tests/source_tree.h"
+
+namespace {
+
+using conventions::Entry;
+
+std::string findings_of(std::span<const Entry> entries) {
+  std::string all;
+  for (const conventions::Finding& f : conventions::check(entries))
+    all += f.file + ":" + std::to_string(f.line) + ": " + f.key + ": " + f.problem + "\n";
+  return all;
+}
+
+// "tools/conventions/shared_texts.def:LINE" of the group that lists `key`.
+std::string group_of(const std::string& key) {
+  std::ifstream in(std::string(ZEVIK_SOURCE_DIR) + "/tools/conventions/shared_texts.def");
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number)
+    if (line.starts_with("SAME_TEXT(") &&
+        (line.find("(" + key + ",") != line.npos || line.find(" " + key + ",") != line.npos ||
+         line.find(" " + key + ")") != line.npos))
+      return "tools/conventions/shared_texts.def:" + std::to_string(number);
+  ADD_FAILURE() << key << " is in no group";
+  return "";
+}
+
+// The catalogue with one text replaced: what check() then says.
+std::string with_text(std::string_view key, std::u16string_view text) {
+  std::vector<Entry> entries(conventions::catalogue().begin(), conventions::catalogue().end());
+  for (Entry& e : entries)
+    if (e.key == key)
+      e.text = text;
+  return findings_of(entries);
+}
+
+std::string holder(std::string_view key) {
+  const Entry& e = entry_of(key);
+  return std::string(key) + " (" + position_of(e) + ", \"" + conventions::to_utf8(e.text) + "\")";
+}
+
+TEST(Findings, SharedTextBlamesTheEntryThatDeparts) {
+  const std::u16string_view planted = u"Salvesta kohe";
+  // in a group of three the two that agree stand, whichever key departs
+  for (const char* key : {"GetTrStaSaving", "GetTrMnuSave", "GetTrLblSaving"}) {
+    std::string others;
+    for (const char* other : {"GetTrStaSaving", "GetTrMnuSave", "GetTrLblSaving"})
+      if (std::string_view(other) != key)
+        others += (others.empty() ? "" : ", ") + holder(other);
+    EXPECT_EQ(with_text(key, planted),
+              position_of(entry_of(key)) + ": " + key + ": listed as sharing a text with " +
+                  others + " in " + group_of(key) +
+                  ", but this text is \"Salvesta kohe\": make them equal, or take the key out of "
+                  "that line\n");
+  }
+  // of two, neither is the majority: both lines are named, each with the other's text
+  const std::string found = with_text("GetTrBtnCancel", planted);
+  EXPECT_NE(found.find(position_of(entry_of("GetTrBtnCancel")) +
+                       ": GetTrBtnCancel: listed as sharing a text with " + holder("GetDlgCancel") +
+                       " in " + group_of("GetTrBtnCancel")),
+            found.npos)
+      << found;
+  EXPECT_NE(found.find(position_of(entry_of("GetDlgCancel")) +
+                       ": GetDlgCancel: listed as sharing a text with GetTrBtnCancel (" +
+                       position_of(entry_of("GetTrBtnCancel")) + ", \"Salvesta kohe\")"),
+            found.npos)
+      << found;
+}
+
+TEST(Findings, PlaceholdersAreNamedInTheTranslatorsNotation) {
+  const struct {
+    const char* key;
+    std::u16string_view text;
+    const char* problem;
+  } cases[] = {
+      {"GetTrFmtExploreProperties", u"%d %s %s %s %s %s",
+       "the host passes %s %s %s %s %s %d, the text has %d %s %s %s %s %s: out of order"},
+      {"GetTrFmtLevel", u"Tase : %d",
+       "the host passes %.2f, the text has %d: %.2f missing, %d extra"},
+      {"GetTrDlgPrint1", u"Laius %f", "the host passes %f %f, the text has %f: %f missing"},
+      {"GetTrFmtOpacity", u"Läbipaistmatus : %d %d%%",
+       "the host passes %d, the text has %d %d: %d extra"},
+      {"GetTrFmtOpacity", u"Läbipaistmatus",
+       "the host passes %d, the text has no placeholder: %d missing"},
+      {"GetTrMnuFile", u"Fail %.2f",
+       "text has directives (%.2f), but the host formats it with no "
+       "arguments"},
+  };
+  for (const auto& c : cases) {
+    const Entry entry{c.key, c.text, "catalogue/fixture.def", 7};
+    const std::string found = findings_of(std::span(&entry, 1));
+    EXPECT_NE(
+        found.find(std::string("catalogue/fixture.def:7: ") + c.key + ": " + c.problem + "\n"),
+        found.npos)
+        << conventions::to_utf8(c.text) << "\n"
+        << found;
+  }
+}
+
+TEST(Findings, CharactersTranslatorsReachForSayWhatTheCatalogueWrites) {
+  const struct {
+    std::u16string_view text;
+    const char* advice;
+  } cases[] = {
+      {u"Faili \u201e%s\u201c", "write a plain double quote \\\" (around a %s placeholder only)"},
+      {u"Faili \u201d%s\u201d", "write a plain double quote \\\""},
+      {u"Faili \u00ab%s\u00bb", "write a plain double quote \\\""},
+      {u"Tarnavo\u2019i fail", "write the plain apostrophe ' where one is allowed"},
+      {u"\u0161abloon", "U+0161 (\u0161), a character the catalogue does not use: write sh"},
+      {u"Ava\u2026", "U+2026 (\u2026), a character the catalogue does not use: no text carries an "
+                     "ellipsis, and three dots are not used either"},
+  };
+  for (const auto& c : cases) {
+    const Entry entry{"GetTrMnuFile", c.text, "catalogue/fixture.def", 7};
+    const std::string found = findings_of(std::span(&entry, 1));
+    EXPECT_NE(found.find(c.advice), found.npos) << conventions::to_utf8(c.text) << "\n" << found;
+  }
+}
+
+TEST(Findings, AnUnescapedQuoteSaysToWriteItEscaped) {
+  const SourceTree tree("findings_quote");
+  const Entry& e = entry_of("GetTrMnuFile");
+  tree.replace(std::string(e.file), "ENTRY(GetTrMnuFile, u\"Fail\")",
+               "ENTRY(GetTrMnuFile, u\"Fail \"uus\" \")");
+  EXPECT_EQ(tree.problems(), position_of(e) +
+                                 ": GetTrMnuFile: a double quote inside the text ends it early: "
+                                 "write a double quote in a text as \\\"\n");
+}
+
+// UTF-8 to Windows-1252 for the letters the catalogue uses, all below U+0100.
+std::string as_windows_1252(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c == 0xC2 || c == 0xC3)
+      out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    else
+      out += utf8[i];
+  }
+  return out;
+}
+
+TEST(Findings, ATableSavedAsWindows1252IsOneFindingAndReadsTheSame) {
+  const std::string table = "catalogue/menu_filter.def";
+  const SourceTree tree("findings_1252");
+  const std::string original = tree.read(table);
+  ASSERT_NE(original.find("\xC3\xA4"), original.npos) << "the fixture needs a table with ä";
+  tree.write(table, as_windows_1252(original));
+
+  const conventions::Sources sources = conventions::read_sources(tree.root());
+  ASSERT_EQ(sources.problems.size(), 1u) << sources.problems.back().problem;
+  const conventions::Finding& f = sources.problems.front();
+  EXPECT_EQ(f.file, table);
+  EXPECT_EQ(f.problem,
+            "the table is not saved as UTF-8 (it reads as Windows-1252): save it as UTF-8");
+  // every entry still stands, with its text: nothing else to report
+  const auto compiled = conventions::catalogue();
+  ASSERT_EQ(sources.entries.size(), compiled.size());
+  int first_with_letters = 0;
+  for (std::size_t i = 0; i < compiled.size(); ++i) {
+    EXPECT_EQ(conventions::to_utf8(sources.entries[i].text), conventions::to_utf8(compiled[i].text))
+        << position_of(compiled[i]) << " " << compiled[i].key;
+    if (!first_with_letters && compiled[i].file == table &&
+        conventions::to_utf8(compiled[i].text).find_first_of("\xC2\xC3") != std::string::npos)
+      first_with_letters = compiled[i].line;
+  }
+  EXPECT_EQ(f.line, first_with_letters);
+}
+
+} // namespace

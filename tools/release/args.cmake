@@ -1,0 +1,12 @@
+# The arguments after "--" of a cmake -P script, as the list ARGS.
+set(ARGS)
+set(after_dashes OFF)
+foreach(i RANGE 1 ${CMAKE_ARGC})
+  if(i LESS CMAKE_ARGC)
+    if(after_dashes)
+      list(APPEND ARGS "${CMAKE_ARGV${i}}")
+    elseif(CMAKE_ARGV${i} STREQUAL "--")
+      set(after_dashes ON)
+    endif()
+  endif()
+endforeach()
