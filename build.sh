@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev valgrind libcli11-dev
-  nlohmann-json3-dev g++-mingw-w64-x86-64 wine wine64 zip gettext)
+  nlohmann-json3-dev g++-mingw-w64-x86-64 wine wine64 zip gettext hunspell myspell-et
+  libhunspell-dev libelf-dev clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -27,3 +28,6 @@ for preset in asan tsan; do
   cmake --preset "$preset"
   cmake --build --preset "$preset" --parallel "$(nproc)"
 done
+# The readers' libFuzzer targets (clang); ./test.sh runs them briefly.
+cmake --preset fuzz
+cmake --build --preset fuzz --parallel "$(nproc)"

@@ -18,4 +18,48 @@ for preset in default asan tsan; do
   # a build without tests is a failure too, not a pass
   ctest --preset "$preset" --no-tests=error || status=1
 done
+# The fuzz preset's targets, build/fuzz/fuzzers/fuzz_NAME: each replays every
+# input that ever crashed it (tests/fuzz/crashes/NAME/), then fuzzes for 20
+# seconds from its corpus (tests/fuzz/corpus/NAME/) and the built artefacts
+# below, all targets at once. Logs and any new crash go to build/fuzz/runs/NAME/.
+declare -A fuzz_seeds=(
+  [pe]="build/windows/Zevik11_ET.dll build/windows/tools/fixtures/*/Zevik11_ET.dll"
+  [elf]="build/Zevik11_ET.so build/tools/fixtures/*/Zevik11_ET.so")
+fuzzers=(build/fuzz/fuzzers/fuzz_*)
+if [ ! -x "${fuzzers[0]}" ]; then
+  echo "no fuzz targets in build/fuzz/fuzzers: run ./build.sh first" >&2
+  status=1
+fi
+fuzzing=()
+for fuzzer in "${fuzzers[@]}"; do
+  [ -x "$fuzzer" ] || continue
+  name=${fuzzer##*/fuzz_}
+  run=build/fuzz/runs/$name
+  rm -rf "$run"
+  mkdir -p "$run/new" "$run/seeds"
+  for seed in ${fuzz_seeds[$name]:-}; do
+    if [ -f "$seed" ]; then cp "$seed" "$run/seeds/${seed//\//_}"; fi
+  done
+  (
+    shopt -s nullglob
+    corpus=("tests/fuzz/corpus/$name") crashes=("tests/fuzz/crashes/$name"/*)
+    if [ ! -d "${corpus[0]}" ]; then corpus=(); fi
+    if ((${#crashes[@]})) && ! "$fuzzer" -timeout=10 "${crashes[@]}" >"$run/replay.log" 2>&1; then
+      echo "fuzz_$name: an input that once crashed it fails again, see $run/replay.log" >&2
+      exit 1
+    fi
+    if ! "$fuzzer" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$run/" "$run/new" "${corpus[@]}" "$run/seeds" >"$run/fuzz.log" 2>&1; then
+      echo "fuzz_$name: crashed, the input is in $run/ (add it to tests/fuzz/crashes/$name/):" >&2
+      grep -m1 -A3 'ERROR' "$run/fuzz.log" >&2
+      exit 1
+    fi
+    echo "fuzz_$name: ${#crashes[@]} known crashes replayed;" \
+      "$(grep -m1 '^Done' "$run/fuzz.log"), no crash"
+  ) &
+  fuzzing+=($!)
+done
+for job in "${fuzzing[@]}"; do
+  wait "$job" || status=1
+done
 exit "$status"

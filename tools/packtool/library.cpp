@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "tools/conventions/conventions.h"
 #include "tools/packtool/child.h"
 #include "tools/packtool/elf_image.h"
+#include "tools/packtool/image_file.h"
 #include "tools/packtool/pe_image.h"
 
 #if defined(_WIN32)
@@ -113,13 +113,13 @@ const char* sanitizer_of(const fs::path& file) {
       {"__tsan_init", "ThreadSanitizer"},
       {"__msan_init", "MemorySanitizer"},
       {"__ubsan_handle_", "UndefinedBehaviorSanitizer"}};
-  constexpr std::size_t kMaxBytes = 64 << 20; // far beyond a pack
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes(kMaxBytes, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  std::string unread;
+  const auto bytes = read_image_file(file, unread);
+  if (!bytes)
+    return nullptr;
+  const std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   for (auto [name, sanitizer] : kRuntimes)
-    if (bytes.find(name) != bytes.npos)
+    if (all.find(name) != all.npos)
       return sanitizer;
   return nullptr;
 }

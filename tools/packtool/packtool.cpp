@@ -31,6 +31,9 @@ constexpr Subcommand kSubcommands[] = {
     {"check", add_check},
     {"dump", add_dump},
     {"diff", add_diff},
+#if !defined(_WIN32)
+    {"spell", add_spell},
+#endif
 };
 
 std::string names() {

@@ -16,4 +16,5 @@ using Run = std::function<int(Output&)>;
 Run add_check(CLI::App& app);
 Run add_dump(CLI::App& app);
 Run add_diff(CLI::App& app);
+Run add_spell(CLI::App& app);
 } // namespace packtool

@@ -1,0 +1,182 @@
+// The spell check: which words of a text it spells, what the Estonian
+// dictionary and a word list let pass, and packtool spell on a fixture copy of
+// a table and without a dictionary.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/source_tree.h"
+#include "tools/conventions/catalogue_sources.h"
+#include "tools/conventions/conventions.h"
+#include "tools/spell/spell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8(std::u16string_view text) { return conventions::to_utf8(text); }
+
+// A folder of this process's own, emptied for each test that asks for it;
+// all of them are gone when the process ends.
+fs::path fresh_folder(const std::string& name) {
+  struct Root {
+    fs::path path = fs::temp_directory_path() / ("spell_test_" + std::to_string(getpid()));
+    ~Root() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static const Root root;
+  const fs::path folder = root.path / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+Outcome packtool_spell(const std::vector<std::string>& args) {
+  const fs::path err = fresh_folder("run") / "err";
+  std::string command = ZEVIK_PACKTOOL " spell";
+  for (const std::string& a : args)
+    command += " '" + a + "'"; // no quotes in the tests' own paths
+  command += " 2>'" + err.string() + "'";
+  Outcome run{-1, "", ""};
+  FILE* out = popen(command.c_str(), "r");
+  for (char buffer[4096]; std::size_t n = std::fread(buffer, 1, sizeof buffer, out);)
+    run.out.append(buffer, n);
+  const int status = pclose(out);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ostringstream all;
+  all << std::ifstream(err).rdbuf();
+  run.err = all.str();
+  return run;
+}
+
+TEST(Spell, WordsOfATextLeaveOutDirectivesDigitsAndSingleLetters) {
+  const struct {
+    std::u16string text;
+    std::vector<std::u16string> words;
+  } cases[] = {
+      {u"Läbipaistmatus : %d%%", {u"Läbipaistmatus"}},
+      {u"%dx%d pikslit", {u"pikslit"}}, // %dx is no word "dx"
+      {u"%.2f dpi, %s%f", {u"dpi"}},
+      {u"Import TWAIN-allikast", {u"Import", u"TWAIN-allikast"}},
+      {u"24-bitine -- x- -y", {u"bitine"}},
+      {u"Tarnavo'i kohta", {u"Tarnavo", u"kohta"}},
+      {u"Filter (nt *.jpg;*.bmp)", {u"Filter", u"nt", u"jpg", u"bmp"}},
+      {u"Kas jätkata ?\rŽanr: retušš", {u"Kas", u"jätkata", u"Žanr", u"retušš"}},
+      {u"RGB ==> BGR16", {u"RGB", u"BGR"}},
+      {u"", {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(spell::words_of(c.text), c.words) << utf8(c.text);
+}
+
+// Hunspell lets a capitalised or all-capital form of a dictionary word pass;
+// the words go to it in the dictionary's 8-bit encoding and come back in UTF-8.
+TEST(Spell, DictionaryTakesCapitalsEstonianLettersAndCompounds) {
+  spell::Dictionary dictionary(spell::kDefaultDictionary);
+  const struct {
+    std::u16string word;
+    bool known;
+  } cases[] = {
+      {u"fail", true},
+      {u"Fail", true},
+      {u"FAIL", true},
+      {u"fAil", false},
+      {u"režiim", true},
+      {u"Retušš", true},
+      {u"ÕUNAD", true},
+      {u"Resiim", false},
+      {u"Hõõrdepulk", true},
+      {u"kõjk", false},
+      {u"TWAIN-allikast", false},
+      {u"värvi-allikast", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dictionary.knows(c.word), c.known) << utf8(c.word);
+  const auto suggested = dictionary.suggestions(u"Resiim");
+  EXPECT_NE(std::find(suggested.begin(), suggested.end(), "Režiim"), suggested.end())
+      << ::testing::PrintToString(suggested);
+}
+
+TEST(Spell, WordListAddsEachWordInItsCase) {
+  const fs::path list = fresh_folder("list") / "words.txt";
+  std::ofstream(list) << "\xEF\xBB\xBF# saved by a Windows editor\r\n"
+                         "pusle # the dictionary is from 2003\r\n"
+                         "\r\n"
+                         "  TWAIN\t\r\n";
+  spell::Dictionary dictionary(spell::kDefaultDictionary);
+  EXPECT_FALSE(dictionary.knows(u"pusle"));
+  dictionary.add_words(list);
+  for (std::u16string_view word : {u"pusle", u"Pusle", u"PUSLE", u"TWAIN", u"TWAIN-allikast"})
+    EXPECT_TRUE(dictionary.knows(word)) << utf8(word);
+  EXPECT_FALSE(dictionary.knows(u"twain")); // listed in capitals, so only so
+}
+
+TEST(Spell, WordListRefusesALineThatIsNoWordWithItsLine) {
+  const fs::path folder = fresh_folder("bad_lists");
+  const struct {
+    std::string line, says;
+  } cases[] = {
+      {"two words", "\"two words\" is not one word of letters"},
+      {"pikslit2", "\"pikslit2\" is not one word of letters"},
+      {"e-post", "\"e-post\" is not one word of letters"},
+      {"\xC5\x9F"
+       "ans",
+       "lacks"},                        // ş: not in the ISO 8859-15 dictionary
+      {"pusle\xC3", "not valid UTF-8"}, // cut in the middle of a character
+  };
+  spell::Dictionary dictionary(spell::kDefaultDictionary);
+  for (const auto& c : cases) {
+    const fs::path list = folder / "words.txt";
+    std::ofstream(list) << "# first line\n" << c.line << '\n';
+    try {
+      dictionary.add_words(list);
+      ADD_FAILURE() << c.line << ": taken";
+    } catch (const spell::BadInput& e) {
+      EXPECT_NE(std::string(e.what()).find("words.txt:2: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(dictionary.add_words(folder / "none.txt"), spell::BadInput);
+}
+
+// A copy of the catalogue with one word added to the text of
+// GetTrMnuCloseAll, checked with the real word list.
+TEST(Spell, PlantedTypoIsFoundWithItsKeyAndLine) {
+  const SourceTree tree("spell_planted");
+  const conventions::Entry& planted = entry_of("GetTrMnuCloseAll");
+  const std::string row = "ENTRY(GetTrMnuCloseAll, u\"" + utf8(planted.text);
+  tree.replace(std::string(planted.file), row + '"', row + " kõjk\"");
+
+  const std::string words = std::string(ZEVIK_SOURCE_DIR) + "/" + spell::kWordList;
+  const Outcome run = packtool_spell({tree.root().string(), "--words", words});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(run.out.starts_with(position_of(planted) +
+                                  ": GetTrMnuCloseAll: unknown word \"kõjk\" (suggestions: "))
+      << run.out;
+  EXPECT_NE(run.out.find(" words, 1 unknown word\n"), std::string::npos) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+}
+
+TEST(Spell, MissingDictionaryIsExit2WithOneLineNamingThePackage) {
+  const Outcome run = packtool_spell({ZEVIK_SOURCE_DIR, "--dictionary", "/nonexistent/et_EE"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("/nonexistent/et_EE"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("apt-get install myspell-et"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+} // namespace

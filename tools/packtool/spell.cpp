@@ -1,0 +1,72 @@
+// packtool spell: every word of every text against the Estonian dictionary
+// and the pack's word list. Linux only: the Windows tool has no Hunspell.
+#include <filesystem>
+#include <memory>
+
+#include "tools/conventions/catalogue_sources.h"
+#include "tools/packtool/subcommand.h"
+#include "tools/spell/spell.h"
+
+namespace packtool {
+
+namespace fs = std::filesystem;
+
+Run add_spell(CLI::App& app) {
+  struct Options {
+    std::string folder, dictionary = spell::kDefaultDictionary, words;
+  };
+  const auto options = std::make_shared<Options>();
+  CLI::App* command = app.add_subcommand(
+      "spell", "Checks the spelling of every text of the catalogue tables with Hunspell "
+               "and the Estonian dictionary, and the pack's word list for the words it lacks. "
+               "Each unknown word is printed as FILE:LINE: KEY: unknown word \"...\".");
+  command->add_option("DIR", options->folder,
+                      "the pack's source folder; without it, found from the current one");
+  command
+      ->add_option("--dictionary", options->dictionary,
+                   "the Hunspell dictionary, its path without .aff or .dic")
+      ->capture_default_str();
+  command->add_option("--words", options->words,
+                      std::string("the word list; by default DIR/") + spell::kWordList);
+
+  return [options](Output& output) {
+    const std::string where = options->folder.empty() ? "the current folder" : options->folder;
+    const fs::path start = options->folder.empty() ? fs::current_path() : fs::path(options->folder);
+    std::error_code ignored;
+    if (!fs::is_directory(start, ignored))
+      throw BadInput("no such folder: " + where);
+    const fs::path repository = conventions::find_repository(start);
+    if (repository.empty())
+      throw BadInput(where +
+                     " is not within the pack's sources: no catalogue/tables.def there or above");
+    try {
+      const conventions::Sources sources = conventions::read_sources(repository);
+      spell::Dictionary dictionary(options->dictionary);
+      dictionary.add_words(options->words.empty() ? repository / spell::kWordList
+                                                  : fs::path(options->words));
+      const spell::Report report = spell::check(sources.entries, dictionary);
+      for (const spell::Finding& f : report.findings) {
+        std::string suggested;
+        for (const std::string& s : f.suggestions)
+          suggested += (suggested.empty() ? "" : ", ") + s;
+        output.out += f.file + ':' + std::to_string(f.line) + ": " + f.key + ": unknown word \"" +
+                      f.word + "\" (" +
+                      (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) + ")\n";
+      }
+      const std::size_t n = report.findings.size();
+      output.out += std::to_string(sources.entries.size()) + " entries, " +
+                    std::to_string(report.words) + " words, " +
+                    (n == 0   ? std::string("no unknown words")
+                     : n == 1 ? std::string("1 unknown word")
+                              : std::to_string(n) + " unknown words") +
+                    '\n';
+      return n ? 1 : 0;
+    } catch (const spell::BadInput& e) {
+      throw BadInput(e.what());
+    } catch (const std::runtime_error& e) {
+      throw BadInput(e.what()); // tables.def unreadable
+    }
+  };
+}
+
+} // namespace packtool
