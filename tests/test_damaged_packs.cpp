@@ -1,0 +1,276 @@
+// packtool on packs whose code misbehaves: fixtures that fault, hang or end
+// the process, and copies of the real pack damaged at seeded offsets. The tool
+// itself always ends, with 0, 1 or 2, and a refusal is one line naming what
+// happened; natively, and the Windows tool under Wine when ZEVIK_WINE names it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Beyond the tool's own limit of 10 s for a pack, and Wine's start.
+constexpr auto kBound = std::chrono::seconds(40);
+
+struct Outcome {
+  int status = -1; // the exit status, when it exited
+  int signal = 0;  // the signal that ended it, when one did
+  bool hung = false;
+  std::string out, err;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+// A folder of this test process's own, gone when it ends.
+const fs::path& scratch() {
+  struct Folder {
+    fs::path path = fs::temp_directory_path() / ("damaged_packs_" + std::to_string(getpid()));
+    Folder() { fs::create_directories(path); }
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
+}
+
+// Runs every command, eight at a time, each killed once it outlasts kBound.
+std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands) {
+  struct Running {
+    pid_t pid;
+    std::size_t index;
+    Clock::time_point start;
+  };
+  std::vector<Outcome> outcomes(commands.size());
+  const auto out_of = [](std::size_t i) { return scratch() / ("out_" + std::to_string(i)); };
+  const auto err_of = [](std::size_t i) { return scratch() / ("err_" + std::to_string(i)); };
+  std::vector<Running> running;
+  std::size_t next = 0;
+  while (next < commands.size() || !running.empty()) {
+    while (next < commands.size() && running.size() < 8) {
+      const std::string out = out_of(next), err = err_of(next);
+      std::vector<char*> argv;
+      for (const std::string& a : commands[next])
+        argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      const pid_t pid = fork();
+      if (pid == 0) {
+        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        setpgid(0, 0); // so a hung run goes with all it started
+        execvp(argv[0], argv.data());
+        _exit(126);
+      }
+      running.push_back({pid, next++, Clock::now()});
+    }
+    for (auto r = running.begin(); r != running.end();) {
+      Outcome& o = outcomes[r->index];
+      int status = 0;
+      pid_t done = waitpid(r->pid, &status, WNOHANG);
+      if (done == 0 && Clock::now() - r->start > kBound) {
+        o.hung = true;
+        kill(-r->pid, SIGKILL);
+        kill(r->pid, SIGKILL);
+        done = waitpid(r->pid, &status, 0);
+      }
+      if (done == 0) {
+        ++r;
+        continue;
+      }
+      if (WIFEXITED(status))
+        o.status = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        o.signal = WTERMSIG(status);
+      o.out = read_file(out_of(r->index));
+      o.err = read_file(err_of(r->index));
+      r = running.erase(r);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return outcomes;
+}
+
+std::vector<unsigned char> read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// `count` copies of `pack`, each damaged at one seeded place: a bit flipped, a
+// byte overwritten, or a run of up to 16 bytes overwritten.
+std::vector<fs::path> damaged_copies(const fs::path& pack, int count) {
+  const std::vector<unsigned char> original = read_bytes(pack);
+  std::mt19937 random(20261223); // fixed: the same copies every run
+  std::vector<fs::path> copies;
+  for (int i = 0; i < count; ++i) {
+    std::vector<unsigned char> bytes = original;
+    const std::size_t at = random() % bytes.size();
+    switch (i % 3) {
+    case 0:
+      bytes[at] ^= static_cast<unsigned char>(1u << (random() % 8));
+      break;
+    case 1:
+      bytes[at] = static_cast<unsigned char>(random());
+      break;
+    default:
+      for (std::size_t n = 2 + random() % 15, k = at; n-- && k < bytes.size(); ++k)
+        bytes[k] = static_cast<unsigned char>(random());
+    }
+    copies.push_back(scratch() / ("damaged_" + std::to_string(i) + pack.extension().string()));
+    std::ofstream(copies.back(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  return copies;
+}
+
+std::size_t lines_in(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text)
+    n += c == '\n';
+  return n;
+}
+
+// What a debugger or an unhandled fault prints, under Wine or natively.
+bool shows_a_debugger(const std::string& err) {
+  for (const char* sign : {"Unhandled", "Backtrace", "winedbg", "Register dump", "Core dumped",
+                           "core dumped", "Segmentation fault"})
+    if (err.find(sign) != std::string::npos)
+      return true;
+  return false;
+}
+
+// Every run ended by itself with 0, 1 or 2, printed no debugger's output, and
+// refused in one line and nothing else. Returns how many ended with each status.
+std::map<int, int> expect_orderly(const std::vector<fs::path>& packs,
+                                  const std::vector<Outcome>& outcomes) {
+  std::map<int, int> statuses;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const Outcome& o = outcomes[i];
+    const std::string what = packs[i].filename().string() + ": " + o.err;
+    EXPECT_FALSE(o.hung) << what << "hung";
+    EXPECT_EQ(o.signal, 0) << what << "killed by signal " << o.signal;
+    EXPECT_TRUE(o.status >= 0 && o.status <= 2) << what << "status " << o.status;
+    EXPECT_FALSE(shows_a_debugger(o.err)) << what;
+    if (o.status == 2) {
+      EXPECT_EQ(o.out, "") << what;
+      EXPECT_TRUE(o.err.starts_with("packtool: ") && lines_in(o.err) == 1) << what;
+    }
+    ++statuses[o.hung ? -2 : o.signal ? -1 : o.status];
+  }
+  return statuses;
+}
+
+std::vector<std::string> dump_with(const std::vector<std::string>& tool, const fs::path& pack) {
+  std::vector<std::string> command = tool;
+  command.push_back("dump");
+  command.push_back(pack.string());
+  return command;
+}
+
+void report(const char* what, const std::map<int, int>& statuses) {
+  std::cout << what << ":";
+  for (auto [status, n] : statuses)
+    std::cout << " status " << status << " x" << n;
+  std::cout << '\n';
+}
+
+// The faulty fixtures, by `tool`, in `fixtures`/FAULT/Zevik11_ET.EXT: what
+// packtool says of each, after "packtool: PATH: ".
+void expect_faults_named(const std::vector<std::string>& tool, const fs::path& fixtures,
+                         const std::string& extension,
+                         const std::vector<std::pair<std::string, std::string>>& faults) {
+  std::vector<fs::path> packs;
+  std::vector<std::string> expected;
+  std::vector<std::vector<std::string>> commands;
+  for (const auto& [fault, says] : faults) {
+    packs.push_back(fixtures / fault / ("Zevik11_ET" + extension));
+    expected.push_back(says);
+    commands.push_back(dump_with(tool, packs.back()));
+  }
+  // diff reads each pack the same way: the first of the two is the one named
+  commands.push_back(tool);
+  commands.back().insert(commands.back().end(),
+                         {"diff", packs.front().string(), packs.front().string()});
+  packs.push_back(packs.front());
+  expected.push_back(expected.front());
+  const std::vector<Outcome> outcomes = run_all(commands);
+  expect_orderly(packs, outcomes);
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    EXPECT_EQ(outcomes[i].status, 2) << packs[i];
+    EXPECT_EQ(outcomes[i].err, "packtool: " + packs[i].string() + ": " + expected[i] + "\n");
+  }
+}
+
+TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
+  expect_faults_named(
+      {ZEVIK_PACKTOOL}, fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path(), ".so",
+      {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
+       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
+       {"exit", "the pack ended its reader early while the pack was loaded"}});
+}
+
+TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
+  const std::vector<fs::path> copies = damaged_copies(ZEVIK_LIBRARY, 400);
+  std::vector<std::vector<std::string>> commands;
+  for (const fs::path& copy : copies)
+    commands.push_back(dump_with({ZEVIK_PACKTOOL}, copy));
+  const std::map<int, int> statuses = expect_orderly(copies, run_all(commands));
+  report("400 damaged copies of the library", statuses);
+  // the damage reaches the code too, not only the headers and texts
+  EXPECT_GT(statuses.count(2) ? statuses.at(2) : 0, 40);
+}
+
+// The Windows tool under Wine, in the prefix ctest names; skipped elsewhere.
+std::vector<std::string> wine_tool() {
+  const char* wine = std::getenv("ZEVIK_WINE");
+  if (!wine || !*wine || !fs::exists(ZEVIK_PACKTOOL_EXE))
+    return {};
+  return {wine, ZEVIK_PACKTOOL_EXE};
+}
+
+TEST(DamagedPacks, UnderWineAFaultyDllIsNamedWithTheKeyBeingRead) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    GTEST_SKIP() << "runs under Wine only, as windows.packtool_damaged_dlls_under_wine";
+  expect_faults_named(
+      tool, ZEVIK_WINDOWS_FIXTURES, ".dll",
+      {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
+       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"}});
+}
+
+TEST(DamagedPacks, UnderWineDumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    GTEST_SKIP() << "runs under Wine only, as windows.packtool_damaged_dlls_under_wine";
+  const std::vector<fs::path> copies = damaged_copies(ZEVIK_DLL, 60);
+  std::vector<std::vector<std::string>> commands;
+  for (const fs::path& copy : copies)
+    commands.push_back(dump_with(tool, copy));
+  const std::map<int, int> statuses = expect_orderly(copies, run_all(commands));
+  report("60 damaged copies of the DLL", statuses);
+  EXPECT_GT(statuses.count(2) ? statuses.at(2) : 0, 6);
+}
+
+} // namespace
