@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -51,12 +52,17 @@ const fs::path& scratch() {
   return folder.path;
 }
 
-Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path()) {
-  std::string command = "cd " + shell_quoted(cwd.string()) + " && " + shell_quoted(ZEVIK_PACKTOOL);
+// `shell` runs before the tool, in the same shell (a ulimit); `out_to` takes
+// standard output instead of a file of the test's own.
+Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path(),
+                const std::string& shell = "", const std::string& out_to = "") {
+  std::string command = "cd " + shell_quoted(cwd.string()) + " && " + shell +
+                        (shell.empty() ? "" : " && ") + shell_quoted(ZEVIK_PACKTOOL);
   for (const std::string& a : args)
     command += ' ' + shell_quoted(a);
   const fs::path out = scratch() / "out", err = scratch() / "err";
-  command += " >" + shell_quoted(out.string()) + " 2>" + shell_quoted(err.string());
+  command += " >" + shell_quoted(out_to.empty() ? out.string() : out_to) + " 2>" +
+             shell_quoted(err.string());
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
 }
@@ -262,6 +268,18 @@ TEST(PackTool, DumpEscapesWhatATextCannotShowAsItIs) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[3]["key"], "GetTrMnuClose");
   EXPECT_EQ(rows[3]["text"], "Sul\tge\x01\n\xF0\x9F\x98\x80\xEF\xBF\xBD");
+  // as escapes in the JSON itself too: no control character but the line ends,
+  // and in TSV only the two tabs between the columns
+  EXPECT_NE(json.out.find(R"("Sul\tge\u0001\n)"), std::string::npos) << json.out;
+  const auto controls = [](const std::string& line, char but) {
+    return std::count_if(line.begin(), line.end(),
+                         [&](char c) { return c != but && static_cast<unsigned char>(c) < 0x20; });
+  };
+  EXPECT_EQ(controls(json.out, '\n'), 0) << json.out;
+  for (const std::string& line : lines_of(tsv.out)) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+    EXPECT_EQ(controls(line, '\t'), 0) << line;
+  }
 }
 
 TEST(PackTool, DiffShowsEveryChangeWhereTheCatalogueHasItThenUnknownKeys) {
@@ -351,13 +369,79 @@ TEST(PackTool, HelpForTheToolAndEachSubcommandAndTheVersion) {
   EXPECT_EQ(run.out, "packtool " + version + "\n");
 }
 
+// Saved with CR LF line ends, a table reads as with LF: the same findings on
+// the same lines, and every entry counted.
+TEST(PackTool, CheckReadsATableWithCrLfLineEndsAsWithLf) {
+  const std::vector<std::string> lines = {"// File menu", "ENTRY(GetTrMnuFile, u\"Fail\")",
+                                          "ENTRY(GetTrMnuOpen, u\"Avamine \")",
+                                          "ENTRY(GetTrMnuSave, u\"Salvesta\")  // a note", ""};
+  std::vector<Result> runs;
+  for (const char* end : {"\n", "\r\n"}) {
+    const fs::path table = scratch() / "menu.def";
+    std::ofstream out(table, std::ios::binary);
+    for (const std::string& line : lines)
+      out << line << end;
+    out.close();
+    runs.push_back(packtool({"check", "menu.def"}, scratch()));
+  }
+  EXPECT_EQ(runs[0].out, "menu.def:3: GetTrMnuOpen: text ends with a space\n"
+                         "3 entries, 1 finding\n");
+  EXPECT_EQ(runs[1].out, runs[0].out);
+  EXPECT_EQ(runs[1].status, 1);
+  EXPECT_EQ(runs[1].err, "");
+}
+
+// Output that cannot be written, to a full disk here, is an error and not a
+// result: status 2, and one line that says so.
+TEST(PackTool, OutputThatCannotBeWrittenIsStatus2) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", ZEVIK_SOURCE_DIR},
+      {"dump", ZEVIK_LIBRARY},
+      {"dump", ZEVIK_LIBRARY, "--format", "json"},
+      {"diff", ZEVIK_FIXTURE_OLD, ZEVIK_FIXTURE_NEW},
+      {"--help"}};
+  for (const std::vector<std::string>& args : commands) {
+    const Result run = packtool(args, fs::current_path(), "", "/dev/full");
+    EXPECT_EQ(run.status, 2) << args.front();
+    EXPECT_EQ(run.err, "packtool: cannot write the output: No space left on device\n")
+        << args.front();
+  }
+}
+
+TEST(PackTool, OutOfMemoryIsOneLine) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit allows";
+#endif
+  // a table of 3 MB, read whole, in 16 MB of address space
+  const fs::path table = scratch() / "large.def";
+  std::ofstream out(table);
+  for (int i = 0; i < 90000; ++i)
+    out << "ENTRY(GetTrMnuFile" << i << ", u\"Fail\")\n";
+  out.close();
+  const Result run = packtool({"check", table.string()}, fs::current_path(), "ulimit -v 16000");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "packtool: out of memory\n");
+}
+
 TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
   struct Case {
     std::vector<std::string> args;
     std::string says;
   };
   const std::string lib = ZEVIK_LIBRARY, source = ZEVIK_SOURCE_DIR;
-  const std::vector<Case> cases = {
+  const fs::path loop = scratch() / "loop.so";
+  fs::create_symlink(loop.filename(), loop);
+  // unreadable to all but root; as root, /proc/self/mem stands in: it opens, then
+  // fails to read at offset 0
+  const fs::path locked = scratch() / "locked.so", locked_table = scratch() / "locked.def";
+  fs::copy_file(lib, locked);
+  std::ofstream(locked_table) << "ENTRY(GetTrMnuFile, u\"Fail\")\n";
+  fs::permissions(locked, fs::perms::none);
+  fs::permissions(locked_table, fs::perms::none);
+  const bool root = geteuid() == 0;
+  const std::string sanitized = ZEVIK_FIXTURE_SANITIZED;
+  std::vector<Case> cases = {
       // what the arguments say
       {{}, "no subcommand"},
       {{"frobnicate"}, "unknown subcommand 'frobnicate'"},
@@ -384,7 +468,17 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
       {{"check", lib}, lib + " is a library or program, not a catalogue table"},
       {{"check", source + "/README.md"}, "README.md is no catalogue table"},
       {{"check", source + "/tools/conventions/exceptions.def"}, "holds no ENTRY"},
+      // what the files cannot give
+      {{"dump", loop.string()},
+       loop.string() + " cannot be opened: its symbolic links form a loop"},
+      {{"dump", "/proc/self/mem"}, "cannot read /proc/self/mem: Input/output error"},
   };
+  if (!root) {
+    cases.push_back({{"dump", locked.string()}, "cannot read " + locked.string()});
+    cases.push_back({{"check", locked_table.string()}, "cannot read " + locked_table.string()});
+  }
+  if (!sanitized.empty()) // not in the sanitizer builds themselves
+    cases.push_back({{"dump", sanitized}, sanitized + " is a pack built with AddressSanitizer"});
   for (const Case& c : cases) {
     if (c.args.size() > 1 && c.args[1] == ZEVIK_DLL && !fs::exists(ZEVIK_DLL))
       continue; // no cross build

@@ -106,21 +106,26 @@ TextEntry resolve(void* handle, const std::string& key) {
 #else
 
 // The sanitizer a library was built with, from the runtime entries it calls
-// (its imports, which the export list leaves out); null for none.
-const char* sanitizer_of(const fs::path& file) {
-  static constexpr std::pair<std::string_view, const char*> kRuntimes[] = {
-      {"__asan_init", "AddressSanitizer"},
-      {"__tsan_init", "ThreadSanitizer"},
-      {"__msan_init", "MemorySanitizer"},
-      {"__ubsan_handle_", "UndefinedBehaviorSanitizer"}};
+// (its imports, which the export list leaves out), when this tool lacks that
+// runtime; null for none, or for one the tool's own build has loaded.
+const char* missing_sanitizer(const fs::path& file) {
+  static constexpr struct {
+    std::string_view calls;
+    const char* probe; // defined by the runtime
+    const char* name;
+  } kRuntimes[] = {
+      {"__asan_init", "__asan_init", "AddressSanitizer"},
+      {"__tsan_init", "__tsan_init", "ThreadSanitizer"},
+      {"__msan_init", "__msan_init", "MemorySanitizer"},
+      {"__ubsan_handle_", "__ubsan_handle_builtin_unreachable", "UndefinedBehaviorSanitizer"}};
   std::string unread;
   const auto bytes = read_image_file(file, unread);
   if (!bytes)
     return nullptr;
   const std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  for (auto [name, sanitizer] : kRuntimes)
-    if (all.find(name) != all.npos)
-      return sanitizer;
+  for (const auto& runtime : kRuntimes)
+    if (all.find(runtime.calls) != all.npos && !dlsym(RTLD_DEFAULT, runtime.probe))
+      return runtime.name;
   return nullptr;
 }
 
@@ -177,10 +182,10 @@ std::vector<std::string> checked_exports(const std::string& path) {
   if (!pack)
     throw BadInput(path + " exports none of the catalogue's keys: it is no language pack");
 #if !defined(_WIN32)
-  if (const char* sanitizer = sanitizer_of(path_of(path)))
+  if (const char* sanitizer = missing_sanitizer(path_of(path)))
     throw BadInput(path + " is a pack built with " + sanitizer +
-                   ", which needs that sanitizer's runtime loaded first: packtool reads the packs "
-                   "of the plain build");
+                   ", whose runtime this packtool lacks: use the pack of a plain build, or the "
+                   "packtool of the same sanitizer build");
 #endif
   return exports;
 }
