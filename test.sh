@@ -24,7 +24,8 @@ done
 # below, all targets at once. Logs and any new crash go to build/fuzz/runs/NAME/.
 declare -A fuzz_seeds=(
   [pe]="build/windows/Zevik11_ET.dll build/windows/tools/fixtures/*/Zevik11_ET.dll"
-  [elf]="build/Zevik11_ET.so build/tools/fixtures/*/Zevik11_ET.so")
+  [elf]="build/Zevik11_ET.so build/tools/fixtures/*/Zevik11_ET.so"
+  [tables]="catalogue/*.def")
 fuzzers=(build/fuzz/fuzzers/fuzz_*)
 if [ ! -x "${fuzzers[0]}" ]; then
   echo "no fuzz targets in build/fuzz/fuzzers: run ./build.sh first" >&2

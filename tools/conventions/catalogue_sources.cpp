@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -181,6 +182,12 @@ public:
     std::ifstream in(root_ / fs::path(file));
     if (!in)
       return false;
+    read(in, file, depth);
+    return true;
+  }
+
+  // The lines of `in` as those of the table `file`.
+  void read(std::istream& in, const std::string& file, int depth) {
     tables.insert(fs::path(file).lexically_normal().generic_string());
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -191,7 +198,6 @@ public:
         line.pop_back();
       read_line(file, number, line, depth);
     }
-    return true;
   }
 
 private:
@@ -329,6 +335,14 @@ Sources read_table(const fs::path& repository, const std::string& file) {
   Reader reader(repository, sources);
   if (!reader.read(file, 0))
     throw std::runtime_error("cannot read " + file);
+  return sources;
+}
+
+Sources parse_table(const fs::path& repository, const std::string& file, std::string_view bytes) {
+  Sources sources;
+  Reader reader(repository, sources);
+  std::istringstream in{std::string(bytes)};
+  reader.read(in, file, 0);
   return sources;
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/conventions/conventions.h"
@@ -40,5 +41,10 @@ std::filesystem::path find_repository(const std::filesystem::path& start);
 // and what it includes, as read_sources reads each table. Throws
 // std::runtime_error if the table cannot be read.
 Sources read_table(const std::filesystem::path& repository, const std::string& file);
+
+// Parses `bytes` as read_table reads the table `file`; what they include is
+// read from `repository`.
+Sources parse_table(const std::filesystem::path& repository, const std::string& file,
+                    std::string_view bytes);
 
 } // namespace conventions
