@@ -228,7 +228,8 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
       {ZEVIK_PACKTOOL}, fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path(), ".so",
       {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
-       {"exit", "the pack ended its reader early while the pack was loaded"}});
+       {"exit", "the pack ended its reader early while the pack was loaded"},
+       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
 }
 
 TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
