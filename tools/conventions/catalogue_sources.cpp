@@ -84,6 +84,18 @@ public:
     return "the text has no closing double quote";
   }
 
+  // The rest of the line as text, whatever its encoding, for a finding to quote.
+  std::u16string rest_as_text() {
+    std::u16string text;
+    while (!rest_.empty()) {
+      const char c = rest_.front();
+      rest_.remove_prefix(1);
+      if (!utf8(static_cast<unsigned char>(c), text))
+        text += windows_1252(static_cast<unsigned char>(c));
+    }
+    return text;
+  }
+
   // What follows a text that ends early holds another double quote.
   bool quote_follows() const { return rest_.find('"') != rest_.npos; }
 
@@ -255,7 +267,8 @@ private:
     if (fs::is_regular_file(root_ / beside) && read(beside, depth + 1))
       return;
     if (!fs::is_regular_file(root_ / name) || !read(name, depth + 1))
-      problem(from, line, "", "cannot read the table " + name);
+      // the name as UTF-8 even when the table is not, so the finding is printable
+      problem(from, line, "", "cannot read the table " + to_utf8(Cursor(name).rest_as_text()));
   }
 
   const fs::path& root_;
