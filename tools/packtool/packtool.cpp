@@ -59,7 +59,8 @@ constexpr const char* kFooter =
     "\n"
     "Exit status: 0 when all is well; 1 when check finds something, dump misses keys or\n"
     "diff finds differences; 2 when the input is wrong (a missing file, a file that is no\n"
-    "pack or table, an unknown subcommand or option), with one line on standard error.";
+    "pack or table, an unknown subcommand or option), when the pack crashes or hangs while\n"
+    "it is read, or when the output cannot be written, with one line on standard error.";
 
 // One line, whatever the parser's message holds.
 std::string one_line(std::string message) {
