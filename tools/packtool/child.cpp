@@ -1,5 +1,6 @@
 #include "tools/packtool/child.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -269,7 +270,15 @@ std::string run_child(const std::string& path, std::string& bytes, bool& timed_o
     }
   }
   CloseHandle(read_end);
-  WaitForSingleObject(child.hProcess, INFINITE);
+  // a pack may close the pipe and run on: the time limit holds here too
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max<long long>(left, 0))) !=
+      WAIT_OBJECT_0) {
+    timed_out = true;
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+  }
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
@@ -345,8 +354,20 @@ std::string run_child(const std::string& path, const std::vector<std::string>& k
     bytes.append(chunk, static_cast<std::size_t>(got));
   }
   close(ends[0]);
+  // a pack may close the pipe and run on: the time limit holds here too
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR))
+      break;
+    if (Clock::now() > deadline) {
+      timed_out = true;
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    usleep(1000);
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : what_ended(status);
 }
