@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev valgrind
-  g++-mingw-w64-x86-64 wine wine64)
+  g++-mingw-w64-x86-64 wine wine64 libcli11-dev libgettextpo-dev gettext)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
