@@ -653,6 +653,8 @@ Imported import_catalogue(const fs::path& file, const std::string& shown,
       throw BadInput(named + "the msgid is no longer the text of " + e.file + ':' +
                      std::to_string(e.line) + " (the table changed since the export)");
     const char* msgstr = po_message_msgstr(m);
+    if (!*msgstr && e.text.empty())
+      continue; // an empty text by design, nothing to translate
     if (!*msgstr || po_message_is_fuzzy(m)) {
       result.skipped.push_back(named +
                                "left alone: " + (*msgstr ? "marked fuzzy" : "no translation"));
