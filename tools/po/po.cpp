@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string_view>
 #include <tuple>
+#include <utility>
 
 #include "tools/conventions/catalogue_sources.h"
 #include "tools/packtool/library.h"
@@ -359,12 +360,20 @@ bool guarded_write(po_file_t file, const char* name) {
   return po_file_write(file, name, &kHandler) != nullptr;
 }
 
-struct PoFile {
-  po_file_t file;
+class PoFile {
+public:
+  explicit PoFile(po_file_t file) : file_(file) {}
+  PoFile(PoFile&& other) noexcept : file_(std::exchange(other.file_, nullptr)) {}
+  PoFile(const PoFile&) = delete;
+  PoFile& operator=(const PoFile&) = delete;
   ~PoFile() {
-    if (file)
-      po_file_free(file);
+    if (file_)
+      po_file_free(file_);
   }
+  po_file_t get() const { return file_; }
+
+private:
+  po_file_t file_;
 };
 
 // A file of our own beside `target`, renamed over it once complete, so a
@@ -552,8 +561,8 @@ fs::path repository_of(const std::string& dir) {
 
 void export_catalogue(const fs::path& repository, const fs::path& file, bool template_only) {
   const Catalogue catalogue(repository);
-  PoFile po{po_file_create()};
-  po_message_iterator_t at = po_message_iterator(po.file, nullptr);
+  PoFile po(po_file_create());
+  po_message_iterator_t at = po_message_iterator(po.get(), nullptr);
   po_message_t head = po_message_create();
   po_message_set_msgid(head, "");
   po_message_set_msgstr(head, header(catalogue, template_only).c_str());
@@ -578,7 +587,7 @@ void export_catalogue(const fs::path& repository, const fs::path& file, bool tem
   Replacement out(file);
   Capture errors;
   capture = &errors;
-  const bool written = guarded_write(po.file, out.path().c_str());
+  const bool written = guarded_write(po.get(), out.path().c_str());
   capture = nullptr;
   if (!written || !errors.first.empty())
     throw BadInput("cannot write " + shown_path(file) +
@@ -586,26 +595,26 @@ void export_catalogue(const fs::path& repository, const fs::path& file, bool tem
   out.commit();
 }
 
-Imported import_catalogue(const fs::path& file, const std::string& shown,
-                          const fs::path& repository) {
-  const std::string bytes = read_file(file, shown);
-  Catalogue catalogue(repository);
+namespace {
 
+// The PO file as libgettextpo reads it, refused on any error it reports or
+// unless it is UTF-8 with the one domain the pack's PO file has.
+PoFile read_po(const fs::path& file, const std::string& shown) {
   Capture errors;
   capture = &errors;
-  PoFile po{guarded_read(shown_path(file).c_str())};
+  PoFile po(guarded_read(shown_path(file).c_str()));
   capture = nullptr;
-  if (!errors.first.empty() || !po.file) {
+  if (!errors.first.empty() || !po.get()) {
     std::string why = errors.first.empty() ? "not a PO file" : errors.first;
     const std::string name = shown_path(file);
     if (why.starts_with(name))
       why = shown + why.substr(name.size());
     throw BadInput(why);
   }
-  const char* const* domains = po_file_domains(po.file);
+  const char* const* domains = po_file_domains(po.get());
   if (!domains || !domains[0] || domains[1])
     throw BadInput(shown + " holds more than one domain; the pack's PO file holds one");
-  const char* head = po_file_domain_header(po.file, nullptr);
+  const char* head = po_file_domain_header(po.get(), nullptr);
   std::unique_ptr<char, decltype(&std::free)> type(
       head ? po_header_field(head, "Content-Type") : nullptr, &std::free);
   std::string charset = type ? type.get() : "";
@@ -613,16 +622,21 @@ Imported import_catalogue(const fs::path& file, const std::string& shown,
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (charset.find("charset=utf-8") == charset.npos)
     throw BadInput(shown + ": the header does not declare charset=UTF-8");
+  return po;
+}
 
+// Each entry checked against the catalogue, before anything is written: the
+// texts that change, and in `skipped` the entries left alone.
+std::vector<Change> changes_of(const PoFile& po, const std::string& bytes, const std::string& shown,
+                               const Catalogue& catalogue, std::vector<std::string>& skipped) {
   const Positions where = positions(bytes);
   std::vector<po_message_t> messages;
-  po_message_iterator_t it = po_message_iterator(po.file, nullptr);
+  po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
   for (po_message_t m; (m = po_next_message(it));)
     messages.push_back(m);
   po_message_iterator_free(it);
   const bool located = where.starts.size() == messages.size();
 
-  Imported result;
   std::vector<Change> changes;
   std::set<std::string, std::less<>> seen;
   for (std::size_t i = 0; i < messages.size(); ++i) {
@@ -638,6 +652,7 @@ Imported import_catalogue(const fs::path& file, const std::string& shown,
       continue; // the header
     if (!context)
       throw BadInput(at + "the entry has no msgctxt, so it names no key");
+    // the keys of the tables stand for the host's for now
     const auto entry = catalogue.index.find(context);
     if (entry == catalogue.index.end())
       throw BadInput(named + "not a key of the catalogue");
@@ -656,8 +671,7 @@ Imported import_catalogue(const fs::path& file, const std::string& shown,
     if (!*msgstr && e.text.empty())
       continue; // an empty text by design, nothing to translate
     if (!*msgstr || po_message_is_fuzzy(m)) {
-      result.skipped.push_back(named +
-                               "left alone: " + (*msgstr ? "marked fuzzy" : "no translation"));
+      skipped.push_back(named + "left alone: " + (*msgstr ? "marked fuzzy" : "no translation"));
       continue;
     }
     std::string why;
@@ -667,9 +681,13 @@ Imported import_catalogue(const fs::path& file, const std::string& shown,
     if (text != e.text)
       changes.push_back({&e, std::move(text)});
   }
+  return changes;
+}
 
-  // Every table rewritten in full before the first is put in place; only
-  // the body of each changed text is replaced, the rest kept byte for byte.
+// Every table rewritten in full before the first is put in place; only
+// the body of each changed text is replaced, the rest kept byte for byte.
+// Returns the tables written.
+std::vector<std::string> write_tables(std::vector<Change> changes, const Catalogue& catalogue) {
   std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) {
     return std::tie(a.entry->file, a.entry->line) < std::tie(b.entry->file, b.entry->line);
   });
@@ -696,9 +714,23 @@ Imported import_catalogue(const fs::path& file, const std::string& shown,
   }
   for (auto& r : replacements)
     r->commit();
+  std::vector<std::string> tables;
   for (const auto& [name, out] : rewritten)
-    result.tables.push_back(name);
+    tables.push_back(name);
+  return tables;
+}
+
+} // namespace
+
+Imported import_catalogue(const fs::path& file, const std::string& shown,
+                          const fs::path& repository) {
+  const std::string bytes = read_file(file, shown);
+  const Catalogue catalogue(repository);
+  const PoFile po = read_po(file, shown);
+  Imported result;
+  std::vector<Change> changes = changes_of(po, bytes, shown, catalogue, result.skipped);
   result.changed = changes.size();
+  result.tables = write_tables(std::move(changes), catalogue);
   return result;
 }
 
