@@ -140,25 +140,23 @@ std::string named_line(const std::string& po, const std::string& message) {
 
 TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
   const auto before = contents(tree_);
+  const std::string po = exported();
+  ASSERT_EQ(
+      tool({"export", tree_.string(), "--template", "-o", (dir_ / "template.pot").string()}).status,
+      0);
   for (const char* name : {"export.po", "template.pot"}) {
-    std::string po = exported("export.po");
-    if (std::string(name) == "template.pot") {
-      ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", (dir_ / name).string()}).status,
-                0);
-      po = slurp(dir_ / name);
-    }
-    const Outcome r = imported(po, name);
+    const Outcome r = imported(slurp(dir_ / name), name);
     EXPECT_EQ(r.status, 0) << name << '\n' << r.out << r.err;
     EXPECT_EQ(contents(tree_), before) << name;
   }
   // to standard output, the same PO but for its revision date
   const Outcome r = tool({"export", tree_.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  const auto dateless = [](std::string po) {
-    const std::size_t at = po.find("PO-Revision-Date: ");
-    return at == po.npos ? po : po.erase(at, po.find('\n', at) - at);
+  const auto dateless = [](std::string text) {
+    const std::size_t at = text.find("PO-Revision-Date: ");
+    return at == text.npos ? text : text.erase(at, text.find('\n', at) - at);
   };
-  EXPECT_EQ(dateless(r.out), dateless(slurp(dir_ / "export.po")));
+  EXPECT_EQ(dateless(r.out), dateless(po));
 }
 
 TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
