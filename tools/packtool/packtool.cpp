@@ -57,9 +57,10 @@ constexpr const char* kFooter =
     "spell, export and import work on the table sources and are in the Linux tool only;\n"
     "packtool.exe serves check, dump and diff.\n"
     "\n"
-    "Exit status: 0 when all is well; 1 when check finds something, dump misses keys or\n"
-    "diff finds differences, spell an unknown word or import a finding; 2 when the input is wrong (a missing file, a file that is no\n"
-    "pack or table, an unknown subcommand or option), with one line on standard error.";
+    "Exit status: 0 when all is well; 1 when check finds something, dump misses keys,\n"
+    "diff finds differences, spell an unknown word or import a finding; 2 when the\n"
+    "input is wrong (a missing file, a file that is no pack or table, an unknown\n"
+    "subcommand or option), with one line on standard error.";
 
 // One line, whatever the parser's message holds.
 std::string one_line(std::string message) {
