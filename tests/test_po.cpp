@@ -384,6 +384,12 @@ TEST_F(PoFiles, ConventionSlipsAreWrittenThenReportedAsCheckDoes) {
                        "space\n"),
             r.out.npos)
       << r.out;
+  // every finding, in the same words, as packtool check of the tree reports it
+  const Outcome check = tool({"check", tree_.string()});
+  std::vector<std::string> reported = lines_of(r.out), checked = lines_of(check.out);
+  ASSERT_FALSE(reported.empty() || checked.empty()) << r.out << check.out;
+  reported.pop_back(), checked.pop_back(); // the counts
+  EXPECT_EQ(reported, checked);
 }
 
 } // namespace

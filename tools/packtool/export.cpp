@@ -20,6 +20,10 @@ Run add_export(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "export", "Writes the whole catalogue as one PO file in source order, each text as msgid "
                 "and as msgstr to be edited (Linux only).");
+  command->footer(
+      "The header's PO-Revision-Date is the date the pack gives in GetTrDate (DD/MM/YYYY, at\n"
+      "midnight UTC), or SOURCE_DATE_EPOCH when that is set, never the time of the export: two\n"
+      "exports of the same tree are the same bytes.");
   command->add_option("DIR", options->dir,
                       "the pack's source folder; without it, found from the current one");
   command->add_option("-o,--output", options->output,
