@@ -553,11 +553,13 @@ std::string with_text(std::string_view line, std::string_view body) {
 
 void export_catalogue(const fs::path& repository, const fs::path& file, bool template_only) {
   const Catalogue catalogue(repository);
+  // before any message exists: a refused date leaves nothing to free
+  const std::string fields = header(catalogue, template_only);
   PoFile po(po_file_create());
   po_message_iterator_t at = po_message_iterator(po.get(), nullptr);
   po_message_t head = po_message_create();
   po_message_set_msgid(head, "");
-  po_message_set_msgstr(head, header(catalogue, template_only).c_str());
+  po_message_set_msgstr(head, fields.c_str());
   po_message_insert(at, head);
   for (const conventions::SourceEntry& e : catalogue.sources.entries) {
     const std::string text = packtool::utf8(e.text);
