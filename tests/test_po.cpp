@@ -10,6 +10,8 @@
 #include <map>
 #include <sstream>
 
+#include "tests/run_tool.h"
+#include "tests/source_tree.h"
 #include "tools/conventions/catalogue_sources.h"
 #include "tools/conventions/conventions.h"
 
@@ -22,24 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using run_tool::Outcome;
+using run_tool::quoted;
+using run_tool::slurp;
 
 void spill(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -66,26 +53,24 @@ std::vector<std::string> lines_of(const std::string& text) {
 class PoFiles : public testing::Test {
 protected:
   void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("po_test_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("po_test_" + std::to_string(getpid()) + "_" + test_name());
     fs::remove_all(dir_);
-    tree_ = dir_ / "tree";
-    fs::create_directories(tree_ / "entry");
-    fs::copy(fs::path(ZEVIK_SOURCE_DIR) / "catalogue", tree_ / "catalogue",
-             fs::copy_options::recursive);
-    fs::copy_file(fs::path(ZEVIK_SOURCE_DIR) / "entry/identity.def", tree_ / "entry/identity.def");
+    fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome tool(const std::vector<std::string>& args) const {
-    std::string command = quoted(ZEVIK_PO_TOOL);
-    for (const std::string& a : args)
-      command += ' ' + quoted(a);
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string());
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+  static std::string test_name() {
+    return testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+
+  // The tool with SOURCE_DATE_EPOCH as `epoch` gives it, unset when empty.
+  Outcome tool(const std::vector<std::string>& args, const std::string& epoch = "") const {
+    std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH"};
+    if (!epoch.empty())
+      command.push_back("SOURCE_DATE_EPOCH=" + epoch);
+    command.push_back(ZEVIK_PO_TOOL);
+    command.insert(command.end(), args.begin(), args.end());
+    return run_tool::run(command, dir_);
   }
 
   // The catalogue exported to po/NAME, its text.
@@ -109,7 +94,9 @@ protected:
     return {};
   }
 
-  fs::path dir_, tree_;
+  fs::path dir_;
+  const SourceTree tree_copy_{"po_tree_" + test_name()};
+  const fs::path& tree_ = tree_copy_.root();
 };
 
 // The entry of `key` with its msgstr replaced by `msgstr`, in PO notation.
@@ -149,14 +136,54 @@ TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
     EXPECT_EQ(r.status, 0) << name << '\n' << r.out << r.err;
     EXPECT_EQ(contents(tree_), before) << name;
   }
-  // to standard output, the same PO but for its revision date
+  // to standard output, later, the same bytes
   const Outcome r = tool({"export", tree_.string()});
   EXPECT_EQ(r.status, 0) << r.err;
-  const auto dateless = [](std::string text) {
-    const std::size_t at = text.find("PO-Revision-Date: ");
-    return at == text.npos ? text : text.erase(at, text.find('\n', at) - at);
+  EXPECT_EQ(r.out, po);
+}
+
+// The revision date comes from SOURCE_DATE_EPOCH or from the pack's own
+// GetTrDate, never from the clock; a date it cannot read is wrong input.
+TEST_F(PoFiles, TheRevisionDateIsTheSourcesNotTheClocks) {
+  const conventions::SourceEntry date = source("GetTrDate");
+  std::string now = conventions::to_utf8(date.text);
+  const auto dated = [&](const std::string& text) {
+    tree_copy_.replace(date.file, "ENTRY(GetTrDate, u\"" + now + '"',
+                       "ENTRY(GetTrDate, u\"" + text + '"');
+    now = text;
   };
-  EXPECT_EQ(dateless(r.out), dateless(po));
+  const auto revision = [](const std::string& po) {
+    const std::size_t at = po.find("PO-Revision-Date: ");
+    return at == po.npos ? po : po.substr(at, po.find('\\', at) - at);
+  };
+  dated("29/02/2004");
+  const struct {
+    const char* epoch;
+    const char* expected;
+  } kDates[] = {
+      {"", "PO-Revision-Date: 2004-02-29 00:00+0000"},
+      {"0", "PO-Revision-Date: 1970-01-01 00:00+0000"},
+      {"1126742400", "PO-Revision-Date: 2005-09-15 00:00+0000"},
+  };
+  for (const auto& d : kDates) {
+    const Outcome r = tool({"export", tree_.string()}, d.epoch);
+    EXPECT_EQ(r.status, 0) << d.epoch << ": " << r.err;
+    EXPECT_EQ(revision(r.out), d.expected) << "SOURCE_DATE_EPOCH=" << d.epoch;
+  }
+  for (const char* epoch : {"yesterday", "-1", "99999999999999999999"}) {
+    const Outcome r = tool({"export", tree_.string()}, epoch);
+    EXPECT_EQ(r.status, 2) << epoch;
+    EXPECT_EQ(r.err, "packtool: SOURCE_DATE_EPOCH is not a count of seconds since 1970\n") << epoch;
+  }
+  for (const char* text : {"2005-09-15", "30/02/2005", "15/13/2005", ""}) {
+    dated(text);
+    const Outcome r = tool({"export", tree_.string()});
+    EXPECT_EQ(r.status, 2) << text << '\n' << r.out;
+    EXPECT_EQ(r.err, "packtool: " + date.file + ':' + std::to_string(date.line) +
+                         ": GetTrDate: not a date as DD/MM/YYYY, which the PO file's revision "
+                         "date comes from\n")
+        << text;
+  }
 }
 
 TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
@@ -315,8 +342,11 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
       {"not PO", "hello, world\n", "keyword \"hello\" unknown"},
       {"not PO either", replaced(po, "msgstr \"Avamine\"", "msgstr \"Avamine"),
        "end-of-line within string"},
-      {"unknown key", replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"GetTrMnuOpn\""),
-       "GetTrMnuOpn: not a key of the catalogue"},
+      {"a key the host lacks", replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"GetTrMnuOpn\""),
+       "GetTrMnuOpn: the host does not know this key (Zevik11_ET.def lists the host's keys): "
+       "did you mean GetTrMnuOpen?"},
+      {"no key of the host's at all", replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"Hello\""),
+       "Hello: the host does not know this key (Zevik11_ET.def lists the host's keys)\n"},
       {"key twice", replaced(po, "msgctxt \"GetTrMnuSave\"", "msgctxt \"GetTrMnuOpen\""),
        "GetTrMnuOpen: the key stands twice in the file"},
       {"no msgctxt", replaced(po, "msgctxt \"GetTrMnuOpen\"\n", ""),
@@ -354,6 +384,12 @@ TEST_F(PoFiles, ConventionSlipsAreWrittenThenReportedAsCheckDoes) {
                        "space\n"),
             r.out.npos)
       << r.out;
+  // every finding, in the same words, as packtool check of the tree reports it
+  const Outcome check = tool({"check", tree_.string()});
+  std::vector<std::string> reported = lines_of(r.out), checked = lines_of(check.out);
+  ASSERT_FALSE(reported.empty() || checked.empty()) << r.out << check.out;
+  reported.pop_back(), checked.pop_back(); // the counts
+  EXPECT_EQ(reported, checked);
 }
 
 } // namespace

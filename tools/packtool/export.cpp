@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "tools/packtool/sources.h"
 #include "tools/packtool/subcommand.h"
 #include "tools/po/po.h"
 
@@ -19,6 +20,10 @@ Run add_export(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "export", "Writes the whole catalogue as one PO file in source order, each text as msgid "
                 "and as msgstr to be edited (Linux only).");
+  command->footer(
+      "The header's PO-Revision-Date is the date the pack gives in GetTrDate (DD/MM/YYYY, at\n"
+      "midnight UTC), or SOURCE_DATE_EPOCH when that is set, never the time of the export: two\n"
+      "exports of the same tree are the same bytes.");
   command->add_option("DIR", options->dir,
                       "the pack's source folder; without it, found from the current one");
   command->add_option("-o,--output", options->output,
@@ -27,7 +32,7 @@ Run add_export(CLI::App& app) {
   command->add_flag("--template", options->template_only,
                     "a POT with empty translations, for a pack in another language");
   return [options](Output& o) {
-    const std::filesystem::path repository = po::repository_of(options->dir);
+    const std::filesystem::path repository = repository_of(options->dir);
     if (!options->output.empty()) {
       po::export_catalogue(repository, options->output, options->template_only);
       return 0;

@@ -2,9 +2,9 @@
 // then the conventions check over the result.
 #include <memory>
 
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/conventions/conventions.h"
+#include "tools/packtool/sources.h"
 #include "tools/packtool/subcommand.h"
+#include "tools/packtool/text_notation.h"
 #include "tools/po/po.h"
 
 namespace packtool {
@@ -22,24 +22,20 @@ Run add_import(CLI::App& app) {
   command->add_option("DIR", options->dir,
                       "the pack's source folder; without it, found from the current one");
   return [options](Output& o) {
-    const std::filesystem::path repository = po::repository_of(options->dir);
+    const std::filesystem::path repository = repository_of(options->dir);
     const po::Imported imported = po::import_catalogue(options->file, options->file, repository);
     for (const std::string& s : imported.skipped)
       o.out += s + '\n';
 
-    const conventions::Sources sources = conventions::read_sources(repository);
-    std::vector<conventions::Finding> findings = sources.problems;
-    for (conventions::Finding& f : conventions::check(sources.views()))
-      findings.push_back(std::move(f));
-    for (const conventions::Finding& f : findings)
-      o.out += f.file + ':' + std::to_string(f.line) + ": " + (f.key.empty() ? "" : f.key + ": ") +
-               f.problem + '\n';
+    const Checked checked = check_sources(repository);
+    for (const conventions::Finding& f : checked.findings)
+      o.out += finding_line(f);
+    const std::size_t n = checked.findings.size();
     o.out += std::to_string(imported.changed) + " texts changed in " +
              std::to_string(imported.tables.size()) + " tables, " +
              std::to_string(imported.skipped.size()) + " left alone, " +
-             (findings.empty() ? "no findings" : std::to_string(findings.size()) + " findings") +
-             '\n';
-    return findings.empty() ? 0 : 1;
+             (n == 0 ? "no findings" : counted(n, "finding", "findings")) + '\n';
+    return n == 0 ? 0 : 1;
   };
 }
 

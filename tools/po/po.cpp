@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -25,7 +26,9 @@
 #endif
 
 #include "tools/conventions/catalogue_sources.h"
+#include "tools/conventions/host_keys.h"
 #include "tools/packtool/library.h"
+#include "tools/packtool/text_notation.h"
 
 namespace po {
 namespace {
@@ -33,8 +36,6 @@ namespace {
 namespace fs = std::filesystem;
 using packtool::BadInput;
 
-// The checker's limit on a text, which the host's buffers are sized for.
-constexpr std::size_t kMaxLength = 144;
 // Far beyond any table or PO file of the pack; a larger file is wrong input.
 constexpr std::uintmax_t kMaxFileSize = 64 << 20;
 
@@ -45,13 +46,6 @@ constexpr Call kHostCalls[] = {
 #define CALL(key, arguments) {#key, arguments},
 #include "tools/conventions/host_contract.def"
 #undef CALL
-};
-
-// Each group as "KeyA, KeyB[, KeyC]".
-constexpr std::string_view kSharedTexts[] = {
-#define SAME_TEXT(...) #__VA_ARGS__,
-#include "tools/conventions/shared_texts.def"
-#undef SAME_TEXT
 };
 
 std::string shown_path(const fs::path& path) {
@@ -71,35 +65,6 @@ std::string read_file(const fs::path& path, const std::string& shown) {
   if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
     throw BadInput("cannot read " + shown);
   return bytes;
-}
-
-// UTF-8 from UTF-16, surrogate pairs joined; a lone surrogate becomes U+FFFD.
-std::string utf8(std::u16string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    else if (c >= 0xD800 && c <= 0xDFFF)
-      c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 // A translation as a text of the pack; empty `why` on success. A text holds
@@ -139,30 +104,6 @@ std::u16string text_of(std::string_view s, std::string& why) {
     text += static_cast<char16_t>(c);
   }
   return text;
-}
-
-// A text in the tables' notation, for between the quotes of u"...".
-std::string table_notation(std::u16string_view text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c == u'\r')
-      out += "\\r";
-    else if (c == u'\n')
-      out += "\\n";
-    else if (c == u'\t')
-      out += "\\t";
-    else if (c == u'"')
-      out += "\\\"";
-    else if (c == u'\\')
-      out += "\\\\";
-    else if (c < 0x20 || c == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-      out += escape;
-    } else
-      out += utf8(std::u16string_view(&c, 1));
-  }
-  return out;
 }
 
 // A table's bytes and where each of its lines lies, line ends excluded, so
@@ -208,6 +149,8 @@ struct Catalogue {
   conventions::Sources sources;
   std::map<std::string, Table> tables;
   std::map<std::string, std::size_t, std::less<>> index; // key -> entry
+  std::set<std::string, std::less<>> host_keys;          // as Zevik11_ET.def lists them
+  conventions::HostKeys host;
 
   explicit Catalogue(const fs::path& repository) : root(repository) {
     try {
@@ -215,6 +158,10 @@ struct Catalogue {
     } catch (const std::runtime_error& e) {
       throw BadInput(e.what());
     }
+    // a missing or broken list is among the problems, refused below
+    host = conventions::read_host_keys(repository);
+    for (const conventions::HostKey& k : host.keys)
+      host_keys.insert(k.key);
     if (!sources.problems.empty()) {
       const conventions::Finding& f = sources.problems.front();
       throw BadInput(f.file + ':' + std::to_string(f.line) + ": " +
@@ -249,20 +196,14 @@ const Call* host_call(std::string_view key) {
 }
 
 std::vector<std::string> shared_with(std::string_view key) {
-  for (std::string_view group : kSharedTexts) {
-    std::vector<std::string> keys;
-    bool member = false;
-    while (!group.empty()) {
-      const std::size_t comma = group.find(',');
-      const std::string_view k = trimmed(group.substr(0, comma));
-      if (k == key)
-        member = true;
-      else
-        keys.emplace_back(k);
-      group = comma == group.npos ? std::string_view() : group.substr(comma + 1);
-    }
-    if (member)
-      return keys;
+  for (const conventions::SharedGroup& group : conventions::shared_groups()) {
+    if (std::find(group.keys.begin(), group.keys.end(), key) == group.keys.end())
+      continue;
+    std::vector<std::string> others;
+    for (std::string_view k : group.keys)
+      if (k != key)
+        others.emplace_back(k);
+    return others;
   }
   return {};
 }
@@ -307,7 +248,7 @@ std::string translator_comments(const Catalogue& catalogue, const conventions::S
     lines += "field label: ends in \" :\"\n";
   if (e.text.find(u'\r') != e.text.npos)
     lines += "\\r is a line break\n";
-  lines += "at most " + std::to_string(kMaxLength) + " UTF-16 code units\n";
+  lines += "at most " + std::to_string(conventions::kMaxLength) + " UTF-16 code units\n";
   return lines;
 }
 
@@ -452,21 +393,62 @@ private:
   std::string temp_;
 };
 
+// When the translation was last revised, as a PO date: SOURCE_DATE_EPOCH when
+// set, as reproducible builds set it, else the date the pack itself gives
+// (GetTrDate, DD/MM/YYYY, at midnight UTC). Never the clock: two exports of
+// one tree are the same bytes.
+std::string revision_date(const Catalogue& catalogue) {
+  char date[32];
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+    const std::string_view digits = epoch;
+    std::tm utc{};
+    // 12 digits reach past the year 30000
+    const bool number =
+        digits.size() <= 12 && digits.find_first_not_of("0123456789") == digits.npos;
+    const std::time_t t = number ? static_cast<std::time_t>(std::stoll(epoch)) : 0;
+    if (!number || !gmtime_r(&t, &utc))
+      throw BadInput("SOURCE_DATE_EPOCH is not a count of seconds since 1970");
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M+0000", &utc);
+    return date;
+  }
+  const auto it = catalogue.index.find("GetTrDate");
+  if (it == catalogue.index.end())
+    throw BadInput("the catalogue has no GetTrDate, which the PO file's revision date comes from");
+  const conventions::SourceEntry& e = catalogue.sources.entries[it->second];
+  const std::string text = packtool::utf8(e.text);
+  int day = 0, month = 0, year = 0;
+  const auto digit = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  bool valid = text.size() == 10 && text[2] == '/' && text[5] == '/';
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
+    valid = valid && digit(i);
+  if (valid) {
+    day = std::stoi(text.substr(0, 2)), month = std::stoi(text.substr(3, 2));
+    year = std::stoi(text.substr(6, 4));
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    valid = month >= 1 && month <= 12 && day >= 1 &&
+            day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  }
+  if (!valid)
+    throw BadInput(e.file + ':' + std::to_string(e.line) +
+                   ": GetTrDate: not a date as DD/MM/YYYY, which the PO file's revision date "
+                   "comes from");
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d 00:00+0000", year, month, day);
+  return date;
+}
+
 std::string header(const Catalogue& catalogue, bool template_only) {
   const auto text = [&](std::string_view key) {
     const auto it = catalogue.index.find(key);
     return it == catalogue.index.end() ? std::string()
-                                       : utf8(catalogue.sources.entries[it->second].text);
+                                       : packtool::utf8(catalogue.sources.entries[it->second].text);
   };
   std::string h = "Project-Id-Version: Zevik11_ET " + text("GetTrVersion") + '\n';
   if (!template_only) {
     // the fields msgfmt --check asks of a translation
-    char now[32];
-    const std::time_t t = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&t, &utc);
-    std::strftime(now, sizeof now, "%Y-%m-%d %H:%M+0000", &utc);
-    h += std::string("PO-Revision-Date: ") + now +
+    h += "PO-Revision-Date: " + revision_date(catalogue) +
          "\nLast-Translator: " + text("GetTrTranslation") +
          "\nLanguage-Team: Estonian\nLanguage: et\n";
   }
@@ -569,29 +551,18 @@ std::string with_text(std::string_view line, std::string_view body) {
 
 } // namespace
 
-fs::path repository_of(const std::string& dir) {
-  std::error_code ignored;
-  const std::string where = dir.empty() ? "the current folder" : dir;
-  const fs::path start = dir.empty() ? fs::current_path() : fs::path(dir);
-  if (!fs::is_directory(start, ignored))
-    throw BadInput("no such folder: " + where);
-  fs::path repository = conventions::find_repository(start);
-  if (repository.empty())
-    throw BadInput(where +
-                   " is not within the pack's sources: no catalogue/tables.def there or above");
-  return repository;
-}
-
 void export_catalogue(const fs::path& repository, const fs::path& file, bool template_only) {
   const Catalogue catalogue(repository);
+  // before any message exists: a refused date leaves nothing to free
+  const std::string fields = header(catalogue, template_only);
   PoFile po(po_file_create());
   po_message_iterator_t at = po_message_iterator(po.get(), nullptr);
   po_message_t head = po_message_create();
   po_message_set_msgid(head, "");
-  po_message_set_msgstr(head, header(catalogue, template_only).c_str());
+  po_message_set_msgstr(head, fields.c_str());
   po_message_insert(at, head);
   for (const conventions::SourceEntry& e : catalogue.sources.entries) {
-    const std::string text = utf8(e.text);
+    const std::string text = packtool::utf8(e.text);
     po_message_t m = po_message_create();
     po_message_set_msgctxt(m, e.key.c_str());
     po_message_set_msgid(m, text.c_str());
@@ -650,6 +621,15 @@ PoFile read_po(const fs::path& file, const std::string& shown) {
   return po;
 }
 
+// Why the host never looks `key` up, in the key contract's own words.
+std::string not_the_hosts(std::string_view key, const conventions::HostKeys& host) {
+  const conventions::Entry entry{key, u"", "", 0};
+  for (const conventions::Finding& f : conventions::check_keys({&entry, 1}, host))
+    if (f.file.empty())
+      return f.problem;
+  return "the host does not know this key";
+}
+
 // Each entry checked against the catalogue, before anything is written: the
 // texts that change, and in `skipped` the entries left alone.
 std::vector<Change> changes_of(const PoFile& po, const std::string& bytes, const std::string& shown,
@@ -677,7 +657,8 @@ std::vector<Change> changes_of(const PoFile& po, const std::string& bytes, const
       continue; // the header
     if (!context)
       throw BadInput(at + "the entry has no msgctxt, so it names no key");
-    // the keys of the tables stand for the host's for now
+    if (!catalogue.host_keys.count(context))
+      throw BadInput(named + not_the_hosts(context, catalogue.host));
     const auto entry = catalogue.index.find(context);
     if (entry == catalogue.index.end())
       throw BadInput(named + "not a key of the catalogue");
@@ -689,7 +670,7 @@ std::vector<Change> changes_of(const PoFile& po, const std::string& bytes, const
         *where.nul_lines.lower_bound(line) < next)
       throw BadInput(named + "the entry holds a NUL, which a text cannot hold");
     const conventions::SourceEntry& e = catalogue.sources.entries[entry->second];
-    if (po_message_msgid(m) != utf8(e.text))
+    if (po_message_msgid(m) != packtool::utf8(e.text))
       throw BadInput(named + "the msgid is no longer the text of " + e.file + ':' +
                      std::to_string(e.line) + " (the table changed since the export)");
     const char* msgstr = po_message_msgstr(m);
@@ -726,7 +707,7 @@ std::vector<std::string> write_tables(std::vector<Change> changes, const Catalog
       auto [begin, end] = t.lines[static_cast<std::size_t>(changes[i].entry->line) - 1];
       out.append(t.bytes, copied, begin - copied);
       out += with_text(std::string_view(t.bytes).substr(begin, end - begin),
-                       table_notation(changes[i].text));
+                       packtool::notation(changes[i].text, true));
       copied = end;
     }
     out.append(t.bytes, copied);

@@ -8,10 +8,6 @@
 
 namespace po {
 
-// The pack's source folder holding `dir` (the current folder when empty),
-// as packtool check finds it; throws packtool::BadInput when there is none.
-std::filesystem::path repository_of(const std::string& dir);
-
 // The whole catalogue of `repository`, in source order, as PO (a POT with
 // empty translations when `template_only`), written to `file`: a temporary
 // file beside it, then renamed. Throws packtool::BadInput when the tables do
