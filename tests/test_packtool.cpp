@@ -461,7 +461,8 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
       {{"dump", source}, "is a directory"},
       {{"dump", source + "/catalogue/tables.def"}, "is not a library"},
       {{"dump", ZEVIK_DLL}, "is a Windows DLL"},
-      {{"dump", ZEVIK_PACKTOOL}, "exports none of the catalogue's keys"},
+      // a program of the build, small in every preset (the sanitizers' packtool is not)
+      {{"dump", ZEVIK_PROGRAM}, "exports none of the catalogue's keys"},
       {{"check", "/no/such/folder"}, "no such file or folder: /no/such/folder"},
       {{"check", "/"}, "not within the pack's sources"},
       {{"check", "/dev/null"}, "/dev/null is a character device, neither a folder nor"},

@@ -3,14 +3,12 @@
 // a table and without a dictionary.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "tests/run_tool.h"
 #include "tests/source_tree.h"
 #include "tools/conventions/catalogue_sources.h"
 #include "tools/conventions/conventions.h"
@@ -39,27 +37,12 @@ fs::path fresh_folder(const std::string& name) {
   return folder;
 }
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using run_tool::Outcome;
 
 Outcome packtool_spell(const std::vector<std::string>& args) {
-  const fs::path err = fresh_folder("run") / "err";
-  std::string command = ZEVIK_PACKTOOL " spell";
-  for (const std::string& a : args)
-    command += " '" + a + "'"; // no quotes in the tests' own paths
-  command += " 2>'" + err.string() + "'";
-  Outcome run{-1, "", ""};
-  FILE* out = popen(command.c_str(), "r");
-  for (char buffer[4096]; std::size_t n = std::fread(buffer, 1, sizeof buffer, out);)
-    run.out.append(buffer, n);
-  const int status = pclose(out);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ostringstream all;
-  all << std::ifstream(err).rdbuf();
-  run.err = all.str();
-  return run;
+  std::vector<std::string> command = {ZEVIK_PACKTOOL, "spell"};
+  command.insert(command.end(), args.begin(), args.end());
+  return run_tool::run(command, fresh_folder("run"));
 }
 
 TEST(Spell, WordsOfATextLeaveOutDirectivesDigitsAndSingleLetters) {

@@ -60,7 +60,6 @@ constexpr Call kHostCalls[] = {
 #undef CALL
 };
 
-constexpr std::size_t kMaxLength = 144;
 constexpr char16_t kBreak = u'\r';
 
 bool allowed(Rule rule, std::string_view key) {
@@ -370,10 +369,10 @@ std::vector<std::string_view> split_group(std::string_view group) {
 // A group whose texts differ: the entries whose text most of the group does
 // not hold are the ones to edit; with no text held by most (two keys that
 // differ), every entry is named, each with the others' texts.
-void check_shared(const SharedText& group, const std::map<std::string_view, const Entry*>& by_key,
+void check_shared(const SharedGroup& group, const std::map<std::string_view, const Entry*>& by_key,
                   Checker& checker) {
   std::vector<const Entry*> members;
-  for (std::string_view key : split_group(group.keys))
+  for (std::string_view key : group.keys)
     if (auto it = by_key.find(key); it != by_key.end())
       members.push_back(it->second);
   std::map<std::u16string_view, std::size_t> holders;
@@ -403,14 +402,25 @@ void check_shared(const SharedText& group, const std::map<std::string_view, cons
 
 } // namespace
 
+std::span<const SharedGroup> shared_groups() {
+  static const std::vector<SharedGroup> groups = [] {
+    std::vector<SharedGroup> all;
+    for (const SharedText& group : kSharedTexts)
+      all.push_back({split_group(group.keys), group.line});
+    return all;
+  }();
+  return groups;
+}
+
 std::vector<Finding> check(std::span<const Entry> entries) {
   Checker checker;
   std::map<std::string, const Entry*> by_folded_key;
   std::map<std::string_view, const Entry*> by_key;
   std::map<std::u16string_view, const Entry*> by_text;
   std::map<std::string_view, std::size_t> group_of;
-  for (std::size_t g = 0; g < std::size(kSharedTexts); ++g)
-    for (std::string_view key : split_group(kSharedTexts[g].keys))
+  const std::span<const SharedGroup> groups = shared_groups();
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (std::string_view key : groups[g].keys)
       group_of[key] = g + 1;
 
   for (const Entry& e : entries) {
@@ -438,7 +448,7 @@ std::vector<Finding> check(std::span<const Entry> entries) {
     }
   }
 
-  for (const SharedText& group : kSharedTexts)
+  for (const SharedGroup& group : groups)
     check_shared(group, by_key, checker);
   for (const Call& c : kHostCalls)
     if (!by_key.count(c.key))

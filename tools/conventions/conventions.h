@@ -3,6 +3,7 @@
 // tool over the table sources.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,9 @@ struct Entry {
   int line;
 };
 
+// The longest text, in UTF-16 code units, that the host's buffers take.
+inline constexpr std::size_t kMaxLength = 144;
+
 struct Finding {
   std::string key;
   std::string file;
@@ -29,6 +33,14 @@ std::vector<Finding> check(std::span<const Entry> entries);
 
 // The catalogue as this build compiled it, in source order.
 std::span<const Entry> catalogue();
+
+// The groups of keys that tools/conventions/shared_texts.def lists as sharing one text, each
+// with its line in that file.
+struct SharedGroup {
+  std::vector<std::string_view> keys;
+  int line;
+};
+std::span<const SharedGroup> shared_groups();
 
 std::string to_utf8(std::u16string_view text);
 

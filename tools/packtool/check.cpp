@@ -8,6 +8,7 @@
 
 #include "tools/conventions/catalogue_sources.h"
 #include "tools/conventions/conventions.h"
+#include "tools/packtool/sources.h"
 #include "tools/packtool/subcommand.h"
 #include "tools/packtool/text_notation.h"
 
@@ -39,25 +40,16 @@ conventions::Sources read_or_refuse(const auto& reader) {
 int report(const conventions::Sources& sources, std::vector<conventions::Finding> findings,
            Output& output) {
   for (const conventions::Finding& f : findings)
-    output.out += f.file + ':' + std::to_string(f.line) + ": " +
-                  (f.key.empty() ? "" : f.key + ": ") + f.problem + '\n';
+    output.out += finding_line(f);
   output.out +=
       counted(sources.entries.size(), "entry", "entries") + ", " +
       (findings.empty() ? "no findings" : counted(findings.size(), "finding", "findings")) + '\n';
   return findings.empty() ? 0 : 1;
 }
 
-int check_folder(const fs::path& start, const std::string& shown, Output& output) {
-  const fs::path repository = conventions::find_repository(start);
-  if (repository.empty())
-    throw BadInput(shown +
-                   " is not within the pack's sources: no catalogue/tables.def there or above");
-  const conventions::Sources sources =
-      read_or_refuse([&] { return conventions::read_sources(repository); });
-  std::vector<conventions::Finding> findings = sources.problems;
-  for (conventions::Finding& f : conventions::check(sources.views()))
-    findings.push_back(std::move(f));
-  return report(sources, std::move(findings), output);
+int check_folder(const std::string& path, Output& output) {
+  Checked checked = check_sources(repository_of(path));
+  return report(checked.sources, std::move(checked.findings), output);
 }
 
 // Refuses, in words that say what it is, a file that cannot be a table.
@@ -156,7 +148,7 @@ int check(const std::string& path, Output& output) {
   case fs::file_type::not_found:
     throw BadInput("no such file or folder: " + shown);
   case fs::file_type::directory:
-    return check_folder(start, shown, output);
+    return check_folder(path, output);
   case fs::file_type::regular:
     return check_table(start, shown, output);
   case fs::file_type::none:

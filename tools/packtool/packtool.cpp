@@ -33,6 +33,8 @@ constexpr Subcommand kSubcommands[] = {
     {"diff", add_diff},
 #if !defined(_WIN32)
     {"spell", add_spell},
+    {"export", add_export},
+    {"import", add_import},
 #endif
 };
 
@@ -56,11 +58,14 @@ std::string version() {
 constexpr const char* kFooter =
     "LIBRARY, OLD and NEW are built packs: Zevik11_ET.so for packtool on Linux,\n"
     "Zevik11_ET.dll for packtool.exe on Windows. packtool SUBCOMMAND --help tells more.\n"
+    "spell, export and import work on the table sources and are in the Linux tool only;\n"
+    "packtool.exe serves check, dump and diff.\n"
     "\n"
-    "Exit status: 0 when all is well; 1 when check finds something, dump misses keys or\n"
-    "diff finds differences; 2 when the input is wrong (a missing file, a file that is no\n"
-    "pack or table, an unknown subcommand or option), when the pack crashes or hangs while\n"
-    "it is read, or when the output cannot be written, with one line on standard error.";
+    "Exit status: 0 when all is well; 1 when check finds something, dump misses keys,\n"
+    "diff finds differences, spell an unknown word or import a finding; 2 when the\n"
+    "input is wrong (a missing file, a file that is no pack or table, an unknown\n"
+    "subcommand or option), when the pack crashes or hangs while it is read, or when\n"
+    "the output cannot be written, with one line on standard error.";
 
 // One line, whatever the parser's message holds.
 std::string one_line(std::string message) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tools/conventions/catalogue_sources.h"
+#include "tools/packtool/sources.h"
 #include "tools/packtool/subcommand.h"
 #include "tools/spell/spell.h"
 
@@ -30,15 +31,7 @@ Run add_spell(CLI::App& app) {
                       std::string("the word list; by default DIR/") + spell::kWordList);
 
   return [options](Output& output) {
-    const std::string where = options->folder.empty() ? "the current folder" : options->folder;
-    const fs::path start = options->folder.empty() ? fs::current_path() : fs::path(options->folder);
-    std::error_code ignored;
-    if (!fs::is_directory(start, ignored))
-      throw BadInput("no such folder: " + where);
-    const fs::path repository = conventions::find_repository(start);
-    if (repository.empty())
-      throw BadInput(where +
-                     " is not within the pack's sources: no catalogue/tables.def there or above");
+    const fs::path repository = repository_of(options->folder);
     try {
       const conventions::Sources sources = conventions::read_sources(repository);
       spell::Dictionary dictionary(options->dictionary);

@@ -17,4 +17,6 @@ Run add_check(CLI::App& app);
 Run add_dump(CLI::App& app);
 Run add_diff(CLI::App& app);
 Run add_spell(CLI::App& app);
+Run add_export(CLI::App& app);
+Run add_import(CLI::App& app);
 } // namespace packtool
