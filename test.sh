@@ -25,7 +25,10 @@ done
 declare -A fuzz_seeds=(
   [pe]="build/windows/Zevik11_ET.dll build/windows/tools/fixtures/*/Zevik11_ET.dll"
   [elf]="build/Zevik11_ET.so build/tools/fixtures/*/Zevik11_ET.so"
-  [tables]="catalogue/*.def")
+  [tables]="catalogue/*.def"
+  [po]="build/fuzz/catalogue.po")
+# an exported PO file seeds the PO reader's target
+build/packtool export -o build/fuzz/catalogue.po . || status=1
 fuzzers=(build/fuzz/fuzzers/fuzz_*)
 if [ ! -x "${fuzzers[0]}" ]; then
   echo "no fuzz targets in build/fuzz/fuzzers: run ./build.sh first" >&2

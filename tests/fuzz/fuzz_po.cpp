@@ -30,6 +30,10 @@ void copy_sources() {
 
 } // namespace
 
+// libgettextpo keeps a few bytes of what it reads for good (58 bytes in two
+// allocations for a file of three entries); they are the library's, not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libgettextpo.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   repository = fs::temp_directory_path() / ("fuzz_po_" + std::to_string(getpid()));
   fs::create_directories(repository);
