@@ -219,7 +219,18 @@ void expect_faults_named(const std::vector<std::string>& tool, const fs::path& f
   expect_orderly(packs, outcomes);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
     EXPECT_EQ(outcomes[i].status, 2) << packs[i];
-    EXPECT_EQ(outcomes[i].err, "packtool: " + packs[i].string() + ": " + expected[i] + "\n");
+    std::string says = expected[i];
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // the tool's own sanitizer runtime, inherited by the child, takes the fault
+    // and ends the child with a status of its own; the key must still be named
+    const std::string& err = outcomes[i].err;
+    const std::size_t ended = err.find("the pack ended its reader with status ");
+    if (says.starts_with("the pack crashed (SIG") && ended != std::string::npos) {
+      says = err.substr(ended, err.size() - ended - 1);
+      EXPECT_TRUE(says.ends_with(expected[i].substr(expected[i].find(" while ")))) << says;
+    }
+#endif
+    EXPECT_EQ(outcomes[i].err, "packtool: " + packs[i].string() + ": " + says + "\n");
   }
 }
 
