@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/scratch.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,27 +37,6 @@ struct Outcome {
   bool hung = false;
   std::string out, err;
 };
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// A folder of this test process's own, gone when it ends.
-const fs::path& scratch() {
-  struct Folder {
-    fs::path path = fs::temp_directory_path() / ("damaged_packs_" + std::to_string(getpid()));
-    Folder() { fs::create_directories(path); }
-    ~Folder() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
-}
 
 // Runs every command, eight at a time, each killed once it outlasts kBound.
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/pack.h"
+#include "tests/scratch.h"
 #include "tools/conventions/catalogue_sources.h"
 #include "tools/conventions/conventions.h"
 
@@ -29,27 +30,6 @@ std::string shell_quoted(const std::string& s) {
   for (char c : s)
     q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-// A folder of this test process's own, gone when it ends.
-const fs::path& scratch() {
-  struct Folder {
-    fs::path path = fs::temp_directory_path() / ("packtool_test_" + std::to_string(getpid()));
-    Folder() { fs::create_directories(path); }
-    ~Folder() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
 }
 
 // `shell` runs before the tool, in the same shell (a ulimit); `out_to` takes
