@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +38,10 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libgettextpo
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   repository = fs::temp_directory_path() / ("fuzz_po_" + std::to_string(getpid()));
   fs::create_directories(repository);
+  std::atexit([] {
+    std::error_code ignored;
+    fs::remove_all(repository, ignored);
+  });
   copy_sources();
   po_file = repository / "fuzzed.po";
   return 0;
