@@ -33,6 +33,15 @@ inline std::string slurp(const std::filesystem::path& path) {
   return all.str();
 }
 
+// The lines of a tool's output, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
 // Runs `command` (the program, then its arguments) with its outputs caught in
 // files of `scratch`, an existing folder.
 inline Outcome run(const std::vector<std::string>& command, const std::filesystem::path& scratch) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "tests/pack.h"
+#include "tests/run_tool.h"
 #include "tests/scratch.h"
 #include "tools/conventions/catalogue_sources.h"
 #include "tools/conventions/conventions.h"
@@ -47,13 +48,7 @@ Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
+using run_tool::lines_of;
 
 std::string finding_lines(std::span<const conventions::Entry> entries) {
   std::string all;

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using run_tool::lines_of;
 using run_tool::Outcome;
 using run_tool::quoted;
 using run_tool::slurp;
@@ -39,14 +40,6 @@ std::map<std::string, std::string> contents(const fs::path& root) {
     if (f.is_regular_file())
       all[fs::relative(f.path(), root).string()] = slurp(f.path());
   return all;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
 }
 
 // A copy of the catalogue tree of this test's own, with its PO files beside.

@@ -42,6 +42,9 @@ struct SharedGroup {
 };
 std::span<const SharedGroup> shared_groups();
 
+// One character in UTF-8, appended to `out`.
+void append_utf8(char32_t c, std::string& out);
+// The text in UTF-8; a lone surrogate half becomes U+FFFD.
 std::string to_utf8(std::u16string_view text);
 
 } // namespace conventions

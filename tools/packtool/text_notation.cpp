@@ -2,29 +2,15 @@
 
 #include <cstdio>
 
+#include "tools/conventions/conventions.h"
+
 namespace packtool {
 namespace {
 
 bool high_half(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool low_half(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-void append_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+using conventions::append_utf8;
 
 constexpr char32_t kLoneHalf = char32_t(-1);
 
