@@ -23,8 +23,8 @@ done
 # seconds from its corpus (tests/fuzz/corpus/NAME/) and the built artefacts
 # below, all targets at once. Logs and any new crash go to build/fuzz/runs/NAME/.
 declare -A fuzz_seeds=(
-  [pe]="build/windows/Zevik11_ET.dll build/windows/tools/fixtures/*/Zevik11_ET.dll"
-  [elf]="build/Zevik11_ET.so build/tools/fixtures/*/Zevik11_ET.so"
+  [pe]="build/windows/Zevik11_ET.dll build/windows/tests/fixtures/*/Zevik11_ET.dll"
+  [elf]="build/Zevik11_ET.so build/tests/fixtures/*/Zevik11_ET.so"
   [tables]="catalogue/*.def"
   [po]="build/fuzz/catalogue.po")
 # an exported PO file seeds the PO reader's target

@@ -36,7 +36,7 @@ bool open_catalogue() {
 
 std::vector<std::string> gettext_ids() {
   std::vector<std::string> ids;
-  for (const auto& e : conventions::catalogue())
+  for (const auto& e : catalogue::compiled())
     ids.push_back(std::string(e.key) + '\004' + std::string(e.key));
   return ids;
 }
@@ -99,7 +99,7 @@ void copy_pass(benchmark::State& state, bench::Cut cut, Way way) {
 // while they run.
 void load_pass(benchmark::State& state, bool resolve) {
   std::vector<std::string> keys;
-  for (const auto& e : conventions::catalogue())
+  for (const auto& e : catalogue::compiled())
     keys.emplace_back(e.key);
   for (auto _ : state) {
     void* pack = open_pack();

@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   FreeLibrary(strings);
 
   std::vector<std::string> keys;
-  for (const auto& e : conventions::catalogue())
+  for (const auto& e : catalogue::compiled())
     keys.emplace_back(e.key);
   auto load = [&](bool resolve_all) {
     HMODULE pack = LoadLibraryW(kPack);

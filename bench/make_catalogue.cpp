@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/conventions/conventions.h"
+#include "lib/catalogue/entry.h"
+#include "lib/text/utf.h"
 
 namespace {
 
@@ -70,13 +71,13 @@ int main(int argc, char** argv) {
   if (form == "po") {
     out << "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n";
     // msgfmt leaves out the empty texts, as it does any untranslated message
-    for (const conventions::Entry& e : conventions::catalogue())
+    for (const catalogue::Entry& e : catalogue::compiled())
       out << "\nmsgctxt " << po_quoted(e.key) << "\nmsgid " << po_quoted(e.key) << "\nmsgstr "
-          << po_quoted(conventions::to_utf8(e.text)) << "\n";
+          << po_quoted(text::utf8(e.text)) << "\n";
   } else {
     out << "STRINGTABLE\nBEGIN\n";
     unsigned id = 0;
-    for (const conventions::Entry& e : conventions::catalogue())
+    for (const catalogue::Entry& e : catalogue::compiled())
       out << "  " << id++ << ", " << rc_quoted(e.text) << "\n";
     out << "END\n";
   }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/conventions/conventions.h"
+#include "lib/catalogue/entry.h"
 
 namespace bench {
 
@@ -47,7 +47,7 @@ struct Workload {
 
   // `resolve(key)` finds an entry in the loaded pack; null when it has none.
   template <typename Resolve> Workload(Resolve resolve, Cut cut) {
-    for (const conventions::Entry& e : conventions::catalogue()) {
+    for (const catalogue::Entry& e : catalogue::compiled()) {
       entries.push_back(resolve(std::string(e.key).c_str()));
       texts.push_back(e.text);
       const auto length = static_cast<std::uint32_t>(e.text.size());

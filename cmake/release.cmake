@@ -29,11 +29,6 @@ if(WIN32)
   configure_file(${CMAKE_SOURCE_DIR}/entry/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)
   target_sources(Zevik11_ET PRIVATE ${CMAKE_BINARY_DIR}/version.rc)
 
-  # Reads the resource back with the version API, run under Wine by the native build.
-  add_executable(version_check tools/release/version_check.cpp)
-  target_link_libraries(version_check PRIVATE conventions version)
-  target_link_options(version_check PRIVATE -static -municode)
-
   # Texts for Windows users: UTF-8 with a byte-order mark, so any Windows
   # editor shows the Estonian letters, and CR LF line ends.
   string(ASCII 239 187 191 utf8_bom)
@@ -77,30 +72,11 @@ if(WIN32)
     COMMENT "Writing SHA256SUMS" VERBATIM)
   add_custom_target(release ALL DEPENDS ${CMAKE_BINARY_DIR}/SHA256SUMS)
 
-  # The same files as the pack's zip, into a folder.
-  list(TRANSFORM ZEVIK_PACK_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE pack_files)
-  install(FILES ${pack_files} DESTINATION .)
+  # The same files as the pack's zip, into a folder: the DLL, then its texts.
+  install(TARGETS Zevik11_ET RUNTIME DESTINATION . LIBRARY DESTINATION .)
+  set(pack_texts ${ZEVIK_PACK_FILES})
+  list(FILTER pack_texts EXCLUDE REGEX "[.]dll$")
+  list(TRANSFORM pack_texts PREPEND ${CMAKE_BINARY_DIR}/)
+  install(FILES ${pack_texts} DESTINATION .)
   install(CODE "message(STATUS \"Installed the pack into \${CMAKE_INSTALL_PREFIX}\")")
-endif()
-if(TARGET pack_tests)
-  # the version the tests expect, as a UTF-16 literal: u"1.5"
-  target_compile_definitions(pack_tests PRIVATE "ZEVIK_VERSION_TEXT=u\"${ZEVIK_VERSION}\"")
-endif()
-if(NOT WIN32 AND ZEVIK_WINDOWS)
-  add_test(NAME windows.version_resource_under_wine
-    COMMAND ${WINE} ${ZEVIK_WINDOWS_DIR}/version_check.exe ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.dll
-      ${CMAKE_SOURCE_DIR}/LICENSE)
-  run_under_wine(windows.version_resource_under_wine)
-  set(check_zip ${CMAKE_COMMAND} -DDIR=${ZEVIK_WINDOWS_DIR} -DOUT=${CMAKE_BINARY_DIR}/release_test
-    -P ${CMAKE_SOURCE_DIR}/tools/release/zip_contents.cmake)
-  add_test(NAME release.zip_holds_the_dll_and_the_note
-    COMMAND ${check_zip} -- ${ZEVIK_PACK_ZIP} ${ZEVIK_PACK_FILES})
-  add_test(NAME release.tools_zip_holds_the_tool_and_its_note
-    COMMAND ${check_zip} -- ${ZEVIK_TOOLS_ZIP} ${ZEVIK_TOOLS_FILES})
-  find_program(ZIP_PROGRAM zip REQUIRED)
-  add_test(NAME release.zip_is_reproducible
-    COMMAND ${CMAKE_COMMAND} -DZIP_PROGRAM=${ZIP_PROGRAM} -DFROM=${ZEVIK_WINDOWS_DIR}
-      -DOUT=${CMAKE_BINARY_DIR}/release_test/reproducible
-      -DMAKE_ZIP=${CMAKE_SOURCE_DIR}/tools/release/make_zip.cmake
-      -P ${CMAKE_SOURCE_DIR}/tools/release/zip_reproducible.cmake -- ${ZEVIK_PACK_FILES})
 endif()

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "lib/catalogue/entry.h"
 #include "tests/sweep.h"
-#include "tools/conventions/conventions.h"
 
 using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
 
@@ -32,9 +32,9 @@ int main(int argc, char** argv) {
     // translates an entry's code afresh after each load, and calling all of
     // them every cycle would take minutes. Every ten cycles each entry has
     // been called once, and over the thousand with cut, whole and huge counts.
-    const auto entries = conventions::catalogue();
+    const auto entries = catalogue::compiled();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      const conventions::Entry& e = entries[i];
+      const catalogue::Entry& e = entries[i];
       auto entry = reinterpret_cast<TextEntry>(dlsym(pack, std::string(e.key).c_str()));
       if (!entry) {
         std::fprintf(stderr, "cycle %d: no entry %.*s\n", cycle, static_cast<int>(e.key.size()),

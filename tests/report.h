@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/conventions/conventions.h"
+#include "lib/catalogue/entry.h"
+#include "lib/text/utf.h"
 
 namespace report {
 
@@ -37,15 +38,15 @@ inline std::string quoted(std::u16string_view text) {
       std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
       out += hex;
     } else {
-      out += conventions::to_utf8(std::u16string_view(&c, 1));
+      out += text::utf8(std::u16string_view(&c, 1));
     }
   }
   return out + "\"";
 }
 
 // The catalogue's entry for `key`, or null when no table has that key.
-inline const conventions::Entry* entry_of(std::string_view key) {
-  for (const auto& e : conventions::catalogue())
+inline const catalogue::Entry* entry_of(std::string_view key) {
+  for (const auto& e : catalogue::compiled())
     if (e.key == key)
       return &e;
   return nullptr;
@@ -53,7 +54,7 @@ inline const conventions::Entry* entry_of(std::string_view key) {
 
 // "catalogue/menu_filter.def:12: GetTrMnuPhotocopoy".
 inline std::string line_of(std::string_view key) {
-  const conventions::Entry* e = entry_of(key);
+  const catalogue::Entry* e = entry_of(key);
   if (!e)
     return std::string(key) + " (no table of the catalogue has this key)";
   return std::string(e->file) + ":" + std::to_string(e->line) + ": " + std::string(key);

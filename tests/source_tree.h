@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/conventions/conventions.h"
-#include "tools/conventions/host_keys.h"
+#include "lib/catalogue/entry.h"
+#include "lib/catalogue/host_keys.h"
+#include "lib/catalogue/sources.h"
 
 class SourceTree {
 public:
@@ -25,7 +25,7 @@ public:
     fs::create_directories(root_ / "entry");
     fs::copy(from / "catalogue", root_ / "catalogue");
     fs::copy(from / "entry/identity.def", root_ / "entry/identity.def");
-    fs::copy(from / conventions::kHostKeyFile, root_ / conventions::kHostKeyFile);
+    fs::copy(from / catalogue::kHostKeyFile, root_ / catalogue::kHostKeyFile);
   }
   ~SourceTree() {
     std::error_code ignored;
@@ -56,7 +56,7 @@ public:
   // What read_sources reports, one finding a line in packtool's form.
   std::string problems() const {
     std::string all;
-    for (const conventions::Finding& f : conventions::read_sources(root_).problems)
+    for (const catalogue::Finding& f : catalogue::read_sources(root_).problems)
       all += f.file + ":" + std::to_string(f.line) + ": " + (f.key.empty() ? "" : f.key + ": ") +
              f.problem + "\n";
     return all;
@@ -67,14 +67,14 @@ private:
 };
 
 // The compiled catalogue's entry for `key`; the test fails without one.
-inline const conventions::Entry& entry_of(std::string_view key) {
-  for (const conventions::Entry& e : conventions::catalogue())
+inline const catalogue::Entry& entry_of(std::string_view key) {
+  for (const catalogue::Entry& e : catalogue::compiled())
     if (e.key == key)
       return e;
   ADD_FAILURE() << "no entry " << key;
-  return conventions::catalogue().front();
+  return catalogue::compiled().front();
 }
 
-inline std::string position_of(const conventions::Entry& e) {
+inline std::string position_of(const catalogue::Entry& e) {
   return std::string(e.file) + ":" + std::to_string(e.line);
 }

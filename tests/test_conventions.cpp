@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/conventions/conventions.h"
 #include "tests/report.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 
-using conventions::Entry;
+using catalogue::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
   std::string all;
@@ -24,7 +24,7 @@ std::string findings_of(std::span<const Entry> entries) {
 }
 
 TEST(Conventions, CatalogueKeepsThem) {
-  const std::string found = findings_of(conventions::catalogue());
+  const std::string found = findings_of(catalogue::compiled());
   EXPECT_TRUE(found.empty()) << found;
 }
 
@@ -137,7 +137,7 @@ std::vector<std::string_view> allowed(std::string_view rule) {
     std::string_view rule, key;
   } kAllowances[] = {
 #define ALLOW(rule, key) {#rule, #key},
-#include "tools/conventions/exceptions.def"
+#include "lib/conventions/exceptions.def"
 #undef ALLOW
   };
   std::vector<std::string_view> keys;
@@ -152,7 +152,8 @@ std::vector<std::string_view> passed(std::string_view kind) {
     std::string_view key, arguments;
   } kCalls[] = {
 #define CALL(key, arguments) {#key, arguments},
-#include "tools/conventions/host_contract.def"
+#include "lib/catalogue/host_contract.def"
+#include "lib/text/utf.h"
 #undef CALL
   };
   std::vector<std::string_view> keys;
@@ -204,7 +205,7 @@ std::string why(const Figure& f, int found) {
   auto add = [](std::string& list, const std::string& item) {
     list.append(list.empty() ? "" : ", ").append(item);
   };
-  for (const Entry& e : conventions::catalogue()) {
+  for (const Entry& e : catalogue::compiled()) {
     const int n = f.count(e.text);
     const std::string text = std::string(" ").append(report::quoted(e.text));
     if (n > 0 && !f.at_home(e.key)) {
@@ -233,7 +234,7 @@ TEST(Conventions, CatalogueCountsMatchTheScheme) {
   auto directive = [](std::string_view which) {
     return [which](std::u16string_view t) {
       static const std::regex any("%(\\.2f|[dsf%])");
-      const std::string s = conventions::to_utf8(t);
+      const std::string s = text::utf8(t);
       int n = 0;
       for (auto it = std::sregex_iterator(s.begin(), s.end(), any); it != std::sregex_iterator();
            ++it)
@@ -280,14 +281,14 @@ TEST(Conventions, CatalogueCountsMatchTheScheme) {
   };
   for (const Figure& f : figures) {
     int found = 0;
-    for (const Entry& e : conventions::catalogue())
+    for (const Entry& e : catalogue::compiled())
       found += f.count(e.text);
     if (found != f.expected)
       ADD_FAILURE() << why(f, found);
   }
 
-  const Entry* longest = &conventions::catalogue().front();
-  for (const Entry& e : conventions::catalogue())
+  const Entry* longest = &catalogue::compiled().front();
+  for (const Entry& e : catalogue::compiled())
     if (e.text.size() > longest->text.size())
       longest = &e;
   EXPECT_EQ(longest->text.size(), 144u) << "the longest text: " << listed(*longest);

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/packtool/elf_image.h"
-#include "tools/packtool/image_file.h"
-#include "tools/packtool/pe_image.h"
+#include "lib/binary/elf_image.h"
+#include "lib/binary/image_file.h"
+#include "lib/binary/pe_image.h"
 
 namespace {
 

@@ -236,28 +236,31 @@ TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
   EXPECT_GT(statuses.count(2) ? statuses.at(2) : 0, 10);
 }
 
-// The Windows tool under Wine, in the prefix ctest names; skipped elsewhere.
+// The Windows tool under Wine, in the prefix ctest names: these cases run as
+// windows.packtool_damaged_dlls_under_wine alone, which names Wine.
 std::vector<std::string> wine_tool() {
   const char* wine = std::getenv("ZEVIK_WINE");
+  EXPECT_TRUE(wine && *wine) << "ZEVIK_WINE names no Wine";
+  EXPECT_TRUE(fs::exists(ZEVIK_PACKTOOL_EXE)) << ZEVIK_PACKTOOL_EXE << " is not built";
   if (!wine || !*wine || !fs::exists(ZEVIK_PACKTOOL_EXE))
     return {};
   return {wine, ZEVIK_PACKTOOL_EXE};
 }
 
-TEST(DamagedPacks, UnderWineAFaultyDllIsNamedWithTheKeyBeingRead) {
+TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
   const std::vector<std::string> tool = wine_tool();
   if (tool.empty())
-    GTEST_SKIP() << "runs under Wine only, as windows.packtool_damaged_dlls_under_wine";
+    return;
   expect_faults_named(
       tool, ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"}});
 }
 
-TEST(DamagedPacks, UnderWineDumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {
+TEST(DamagedPacksUnderWine, DumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {
   const std::vector<std::string> tool = wine_tool();
   if (tool.empty())
-    GTEST_SKIP() << "runs under Wine only, as windows.packtool_damaged_dlls_under_wine";
+    return;
   const std::vector<fs::path> copies = damaged_copies(ZEVIK_DLL, 60);
   std::vector<std::vector<std::string>> commands;
   for (const fs::path& copy : copies)

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "tools/packtool/pe_image.h"
+#include "lib/binary/pe_image.h"
 
 namespace {
 

@@ -3,21 +3,21 @@
 
 #include <string>
 
+#include "lib/catalogue/entry.h"
 #include "tests/pack.h"
 #include "tests/report.h"
 #include "tests/sweep.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 
 TEST(Entries, PackLoadsAndResolvesEveryKey) {
   ASSERT_TRUE(pack().loaded()) << dlerror();
-  for (const auto& e : conventions::catalogue())
+  for (const auto& e : catalogue::compiled())
     EXPECT_NE(pack().entry(std::string(e.key)), nullptr) << report::line_of(e.key);
 }
 
 TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
-  for (const auto& e : conventions::catalogue()) {
+  for (const auto& e : catalogue::compiled()) {
     TextEntry entry = pack().entry(std::string(e.key));
     ASSERT_NE(entry, nullptr) << report::line_of(e.key);
     auto wide = reinterpret_cast<WideTextEntry>(reinterpret_cast<void (*)()>(entry));
@@ -35,7 +35,7 @@ TEST(Entries, EveryCountOfEveryEntryKeepsTheContract) {
 }
 
 TEST(Entries, RepeatedCallsLeaveIdenticalBuffers) {
-  for (const auto& e : conventions::catalogue()) {
+  for (const auto& e : catalogue::compiled()) {
     const std::string key(e.key);
     EXPECT_TEXT_EQ(text_of(key.c_str(), 500), text_of(key.c_str(), 500)) << report::line_of(key);
   }
@@ -82,7 +82,7 @@ TEST(Entries, CutsAtTheCount) {
 // The credit is the translator's to write; what the host needs of it is its
 // one line of entry/identity.def, as written there and cut at the count.
 TEST(Entries, TranslatorsCreditIsItsOwnLine) {
-  const conventions::Entry* credit = report::entry_of("GetTrTranslation");
+  const catalogue::Entry* credit = report::entry_of("GetTrTranslation");
   ASSERT_NE(credit, nullptr) << "no table of the catalogue has GetTrTranslation";
   EXPECT_EQ(credit->file, "entry/identity.def") << report::line_of(credit->key);
   ASSERT_FALSE(credit->text.empty()) << report::line_of(credit->key) << ": a credit names someone";

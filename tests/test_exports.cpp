@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "tools/conventions/conventions.h"
-#include "tools/conventions/host_keys.h"
-#include "tools/packtool/pe_image.h"
+#include "lib/binary/pe_image.h"
+#include "lib/catalogue/entry.h"
+#include "lib/catalogue/host_keys.h"
+#include "lib/text/utf.h"
 
 namespace {
 
 std::set<std::string> host_keys() {
   std::set<std::string> keys;
-  for (const auto& h : conventions::read_host_keys(ZEVIK_SOURCE_DIR).keys)
+  for (const auto& h : catalogue::read_host_keys(ZEVIK_SOURCE_DIR).keys)
     keys.insert(h.key);
   return keys;
 }
@@ -40,9 +41,9 @@ std::vector<std::string> output_of(const std::string& command) {
 
 TEST(Exports, CatalogueHas946UniqueKeys) {
   std::set<std::string> keys;
-  for (const auto& e : conventions::catalogue())
+  for (const auto& e : catalogue::compiled())
     keys.emplace(e.key);
-  EXPECT_EQ(conventions::catalogue().size(), 946u);
+  EXPECT_EQ(catalogue::compiled().size(), 946u);
   EXPECT_EQ(keys.size(), 946u);
   EXPECT_EQ(keys, host_keys());
 }
@@ -118,7 +119,7 @@ TEST_F(Dll, TextsSitInReadOnlyData) {
   for (std::u16string_view text : {std::u16string_view(u"Eesti/Estonian"),
                                    std::u16string_view(u"Kunstip\u00e4rane pintsel")}) {
     const PeImage::Section* s = image_->section_holding(text);
-    ASSERT_NE(s, nullptr) << conventions::to_utf8(text);
+    ASSERT_NE(s, nullptr) << text::utf8(text);
     EXPECT_FALSE(s->flags & PeImage::kWritable) << s->name;
     EXPECT_FALSE(s->flags & PeImage::kExecutable) << s->name;
   }

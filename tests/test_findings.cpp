@@ -6,35 +6,37 @@
 #include <fstream>
 #include <vector>
 
+#include "lib/conventions/conventions.h"
+#include "lib/text/utf.h"
 #include "tests/source_tree.h"
 
 namespace {
 
-using conventions::Entry;
+using catalogue::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
   std::string all;
-  for (const conventions::Finding& f : conventions::check(entries))
+  for (const catalogue::Finding& f : conventions::check(entries))
     all += f.file + ":" + std::to_string(f.line) + ": " + f.key + ": " + f.problem + "\n";
   return all;
 }
 
-// "tools/conventions/shared_texts.def:LINE" of the group that lists `key`.
+// "lib/conventions/shared_texts.def:LINE" of the group that lists `key`.
 std::string group_of(const std::string& key) {
-  std::ifstream in(std::string(ZEVIK_SOURCE_DIR) + "/tools/conventions/shared_texts.def");
+  std::ifstream in(std::string(ZEVIK_SOURCE_DIR) + "/lib/conventions/shared_texts.def");
   std::string line;
   for (int number = 1; std::getline(in, line); ++number)
     if (line.starts_with("SAME_TEXT(") &&
         (line.find("(" + key + ",") != line.npos || line.find(" " + key + ",") != line.npos ||
          line.find(" " + key + ")") != line.npos))
-      return "tools/conventions/shared_texts.def:" + std::to_string(number);
+      return "lib/conventions/shared_texts.def:" + std::to_string(number);
   ADD_FAILURE() << key << " is in no group";
   return "";
 }
 
 // The catalogue with one text replaced: what check() then says.
 std::string with_text(std::string_view key, std::u16string_view text) {
-  std::vector<Entry> entries(conventions::catalogue().begin(), conventions::catalogue().end());
+  std::vector<Entry> entries(catalogue::compiled().begin(), catalogue::compiled().end());
   for (Entry& e : entries)
     if (e.key == key)
       e.text = text;
@@ -43,7 +45,7 @@ std::string with_text(std::string_view key, std::u16string_view text) {
 
 std::string holder(std::string_view key) {
   const Entry& e = entry_of(key);
-  return std::string(key) + " (" + position_of(e) + ", \"" + conventions::to_utf8(e.text) + "\")";
+  return std::string(key) + " (" + position_of(e) + ", \"" + text::utf8(e.text) + "\")";
 }
 
 TEST(Findings, SharedTextBlamesTheEntryThatDeparts) {
@@ -99,7 +101,7 @@ TEST(Findings, PlaceholdersAreNamedInTheTranslatorsNotation) {
     EXPECT_NE(
         found.find(std::string("catalogue/fixture.def:7: ") + c.key + ": " + c.problem + "\n"),
         found.npos)
-        << conventions::to_utf8(c.text) << "\n"
+        << text::utf8(c.text) << "\n"
         << found;
   }
 }
@@ -120,7 +122,7 @@ TEST(Findings, CharactersTranslatorsReachForSayWhatTheCatalogueWrites) {
   for (const auto& c : cases) {
     const Entry entry{"GetTrMnuFile", c.text, "catalogue/fixture.def", 7};
     const std::string found = findings_of(std::span(&entry, 1));
-    EXPECT_NE(found.find(c.advice), found.npos) << conventions::to_utf8(c.text) << "\n" << found;
+    EXPECT_NE(found.find(c.advice), found.npos) << text::utf8(c.text) << "\n" << found;
   }
 }
 
@@ -154,21 +156,21 @@ TEST(Findings, ATableSavedAsWindows1252IsOneFindingAndReadsTheSame) {
   ASSERT_NE(original.find("\xC3\xA4"), original.npos) << "the fixture needs a table with ä";
   tree.write(table, as_windows_1252(original));
 
-  const conventions::Sources sources = conventions::read_sources(tree.root());
+  const catalogue::Sources sources = catalogue::read_sources(tree.root());
   ASSERT_EQ(sources.problems.size(), 1u) << sources.problems.back().problem;
-  const conventions::Finding& f = sources.problems.front();
+  const catalogue::Finding& f = sources.problems.front();
   EXPECT_EQ(f.file, table);
   EXPECT_EQ(f.problem,
             "the table is not saved as UTF-8 (it reads as Windows-1252): save it as UTF-8");
   // every entry still stands, with its text: nothing else to report
-  const auto compiled = conventions::catalogue();
+  const auto compiled = catalogue::compiled();
   ASSERT_EQ(sources.entries.size(), compiled.size());
   int first_with_letters = 0;
   for (std::size_t i = 0; i < compiled.size(); ++i) {
-    EXPECT_EQ(conventions::to_utf8(sources.entries[i].text), conventions::to_utf8(compiled[i].text))
+    EXPECT_EQ(text::utf8(sources.entries[i].text), text::utf8(compiled[i].text))
         << position_of(compiled[i]) << " " << compiled[i].key;
     if (!first_with_letters && compiled[i].file == table &&
-        conventions::to_utf8(compiled[i].text).find_first_of("\xC2\xC3") != std::string::npos)
+        text::utf8(compiled[i].text).find_first_of("\xC2\xC3") != std::string::npos)
       first_with_letters = compiled[i].line;
   }
   EXPECT_EQ(f.line, first_with_letters);

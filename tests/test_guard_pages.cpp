@@ -10,10 +10,10 @@
 #include <csignal>
 #include <string>
 
+#include "lib/catalogue/entry.h"
 #include "tests/pack.h"
 #include "tests/report.h"
 #include "tests/sweep.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ protected:
 };
 
 TEST_F(GuardPages, NoEntryWritesPastTheUnitsTheHostProvides) {
-  for (const auto& e : conventions::catalogue()) {
+  for (const auto& e : catalogue::compiled()) {
     TextEntry entry = pack().entry(std::string(e.key));
     ASSERT_NE(entry, nullptr) << report::line_of(e.key);
     for (std::uint32_t count : sweep::counts_for(e.text.size()))
@@ -104,7 +104,7 @@ TEST_F(GuardPages, NoEntryWritesPastTheUnitsTheHostProvides) {
 
 TEST_F(GuardPages, NoEntryWritesBeforeABufferAtTheStartOfAPage) {
   char16_t* buffer = page_.first_unit();
-  for (const auto& e : conventions::catalogue()) {
+  for (const auto& e : catalogue::compiled()) {
     TextEntry entry = pack().entry(std::string(e.key));
     ASSERT_NE(entry, nullptr) << report::line_of(e.key);
     for (std::uint32_t count : sweep::counts_for(e.text.size())) {

@@ -5,20 +5,21 @@
 
 #include <vector>
 
+#include "lib/text/utf.h"
 #include "tests/source_tree.h"
 
 namespace {
 
-const conventions::HostKeys& host_keys() {
-  static const conventions::HostKeys keys = conventions::read_host_keys(ZEVIK_SOURCE_DIR);
+const catalogue::HostKeys& host_keys() {
+  static const catalogue::HostKeys keys = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
   return keys;
 }
 
 // "Zevik11_ET.def:LINE" for a key of the list.
 std::string listed_at(std::string_view key) {
-  for (const conventions::HostKey& h : host_keys().keys)
+  for (const catalogue::HostKey& h : host_keys().keys)
     if (h.key == key)
-      return std::string(conventions::kHostKeyFile) + ":" + std::to_string(h.line);
+      return std::string(catalogue::kHostKeyFile) + ":" + std::to_string(h.line);
   ADD_FAILURE() << key << " is not in the key list";
   return "";
 }
@@ -34,15 +35,15 @@ std::string missing(std::string_view key) {
          ": the host looks this key up, but no table of the catalogue declares it\n";
 }
 
-std::string line_of(const conventions::Entry& e) {
-  return "ENTRY(" + std::string(e.key) + ", u\"" + conventions::to_utf8(e.text) + "\")\n";
+std::string line_of(const catalogue::Entry& e) {
+  return "ENTRY(" + std::string(e.key) + ", u\"" + text::utf8(e.text) + "\")\n";
 }
 
 TEST(HostKeys, ListIsTheCatalogueInSourceOrderAndClean) {
-  const conventions::HostKeys& host = host_keys();
+  const catalogue::HostKeys& host = host_keys();
   ASSERT_TRUE(host.read);
   EXPECT_TRUE(host.problems.empty()) << host.problems.front().problem;
-  const auto catalogue = conventions::catalogue();
+  const auto catalogue = catalogue::compiled();
   ASSERT_EQ(host.keys.size(), catalogue.size());
   for (std::size_t i = 0; i < catalogue.size(); ++i)
     EXPECT_EQ(host.keys[i].key, catalogue[i].key) << position_of(catalogue[i]);
@@ -56,14 +57,14 @@ struct Plant {
 };
 
 TEST(HostKeys, EachPlantedChangeIsFoundAtTheLineToEdit) {
-  const conventions::Entry& recent = entry_of("GetTrMnuRecentFiles");
-  const conventions::Entry& edges = entry_of("GetTrMnuMonoEdges");
-  const conventions::Entry& width = entry_of("GetTrLblWidth");
-  const conventions::Entry& file = entry_of("GetTrMnuFile");
-  const conventions::Entry& last = conventions::catalogue().back();
+  const catalogue::Entry& recent = entry_of("GetTrMnuRecentFiles");
+  const catalogue::Entry& edges = entry_of("GetTrMnuMonoEdges");
+  const catalogue::Entry& width = entry_of("GetTrLblWidth");
+  const catalogue::Entry& file = entry_of("GetTrMnuFile");
+  const catalogue::Entry& last = catalogue::compiled().back();
   const std::string after_last = std::string(last.file) + ":" + std::to_string(last.line + 1);
   std::size_t filters = 0;
-  for (const conventions::Entry& e : conventions::catalogue())
+  for (const catalogue::Entry& e : catalogue::compiled())
     filters += e.file == std::string_view("catalogue/menu_filter.def");
 
   const Plant plants[] = {
@@ -98,7 +99,7 @@ TEST(HostKeys, EachPlantedChangeIsFoundAtTheLineToEdit) {
 TEST(HostKeys, AKeyListThatIsNoListIsNamedByLine) {
   const std::string code = listed_at("GetTrCode");
   int code_line = 0;
-  for (const conventions::HostKey& h : host_keys().keys)
+  for (const catalogue::HostKey& h : host_keys().keys)
     code_line = h.key == "GetTrCode" ? h.line : code_line;
   const std::string next = "Zevik11_ET.def:" + std::to_string(code_line + 1);
   const struct {
@@ -117,11 +118,11 @@ TEST(HostKeys, AKeyListThatIsNoListIsNamedByLine) {
   };
   for (const auto& c : cases) {
     const SourceTree tree("host_keys_list");
-    tree.replace(conventions::kHostKeyFile, c.from, c.to);
+    tree.replace(catalogue::kHostKeyFile, c.from, c.to);
     EXPECT_EQ(tree.problems(), c.expected) << c.what;
   }
   const SourceTree tree("host_keys_none");
-  std::filesystem::remove(tree.root() / conventions::kHostKeyFile);
+  std::filesystem::remove(tree.root() / catalogue::kHostKeyFile);
   EXPECT_EQ(tree.problems(), "Zevik11_ET.def:1: cannot read the host's key list; the build takes "
                              "the exports from it\n");
 }

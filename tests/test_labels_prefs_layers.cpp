@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "lib/catalogue/entry.h"
 #include "tests/pack.h"
 #include "tests/report.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "lib/catalogue/entry.h"
 #include "tests/pack.h"
 #include "tests/report.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(MenuToolsLayer, AKeyThatBeginsOtherKeysYieldsOnlyItsOwnText) {
   for (const TextCase& s : shorter) {
     const std::string prefix = s.key;
     int found = 0;
-    for (const auto& e : conventions::catalogue()) {
+    for (const auto& e : catalogue::compiled()) {
       const std::string key(e.key);
       if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0)
         continue;

@@ -11,11 +11,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
+#include "lib/text/utf.h"
 #include "tests/pack.h"
 #include "tests/run_tool.h"
 #include "tests/scratch.h"
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::
 
 using run_tool::lines_of;
 
-std::string finding_lines(std::span<const conventions::Entry> entries) {
+std::string finding_lines(std::span<const catalogue::Entry> entries) {
   std::string all;
   for (const auto& f : conventions::check(entries))
     all += f.file + ":" + std::to_string(f.line) + ": " + f.key + ": " + f.problem + "\n";
@@ -58,13 +59,13 @@ std::string finding_lines(std::span<const conventions::Entry> entries) {
 }
 
 TEST(PackTool, SourcesParseToTheCompiledCatalogue) {
-  const conventions::Sources sources = conventions::read_sources(ZEVIK_SOURCE_DIR);
+  const catalogue::Sources sources = catalogue::read_sources(ZEVIK_SOURCE_DIR);
   EXPECT_TRUE(sources.problems.empty()) << sources.problems.front().problem;
-  const auto compiled = conventions::catalogue();
+  const auto compiled = catalogue::compiled();
   ASSERT_EQ(sources.entries.size(), compiled.size());
   for (std::size_t i = 0; i < compiled.size(); ++i) {
-    const conventions::SourceEntry& parsed = sources.entries[i];
-    const conventions::Entry& e = compiled[i];
+    const catalogue::SourceEntry& parsed = sources.entries[i];
+    const catalogue::Entry& e = compiled[i];
     EXPECT_EQ(parsed.key, e.key);
     EXPECT_EQ(parsed.text, e.text) << e.key;
     EXPECT_EQ(parsed.file, e.file) << e.key;
@@ -74,10 +75,10 @@ TEST(PackTool, SourcesParseToTheCompiledCatalogue) {
 
 // Given the folder or found from one inside it, check says what the compiled-in check says.
 TEST(PackTool, CheckAgreesWithTheCompiledCheck) {
-  const std::string findings = finding_lines(conventions::catalogue());
+  const std::string findings = finding_lines(catalogue::compiled());
   const std::size_t count = lines_of(findings).size();
   const std::string expected =
-      findings + std::to_string(conventions::catalogue().size()) + " entries, " +
+      findings + std::to_string(catalogue::compiled().size()) + " entries, " +
       (count ? std::to_string(count) + (count == 1 ? " finding\n" : " findings\n")
              : "no findings\n");
   for (const Result& run : {packtool({"check", ZEVIK_SOURCE_DIR}, "/"),
@@ -140,10 +141,10 @@ TEST(PackTool, CheckNamesFileLineKeyAndRuleInAFixtureTable) {
 
 // A table checked alone, outside any repository, or in it: only its entries.
 TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
-  const auto catalogue = conventions::catalogue();
+  const auto catalogue = catalogue::compiled();
   const std::string table(catalogue.back().file);
-  std::vector<conventions::Entry> own;
-  for (const conventions::Entry& e : catalogue)
+  std::vector<catalogue::Entry> own;
+  for (const catalogue::Entry& e : catalogue)
     if (e.file == table)
       own.push_back(e);
   const std::string count = std::to_string(own.size()) + " entries, ";
@@ -174,13 +175,13 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
 std::string notation(std::u16string_view text) {
   std::string out;
   for (char16_t c : text)
-    out += c == u'\r' ? "\\r" : conventions::to_utf8(std::u16string_view(&c, 1));
+    out += c == u'\r' ? "\\r" : text::utf8(std::u16string_view(&c, 1));
   return out;
 }
 
 // Where the catalogue declares `key`, as diff names it; nothing for a key it does not know.
 std::string where(const std::string& key) {
-  for (const conventions::Entry& e : conventions::catalogue())
+  for (const catalogue::Entry& e : catalogue::compiled())
     if (e.key == key)
       return std::string(e.file) + ":" + std::to_string(e.line) + ": ";
   return "";
@@ -191,7 +192,7 @@ TEST(PackTool, DumpYieldsWhatTheEntriesYieldInSourceOrder) {
   EXPECT_EQ(tsv.status, 0);
   EXPECT_EQ(tsv.err, "");
   const std::vector<std::string> lines = lines_of(tsv.out);
-  const auto catalogue = conventions::catalogue();
+  const auto catalogue = catalogue::compiled();
   ASSERT_EQ(lines.size(), catalogue.size() + 1);
   EXPECT_EQ(lines[0], "key\tlength\ttext");
 
@@ -202,13 +203,13 @@ TEST(PackTool, DumpYieldsWhatTheEntriesYieldInSourceOrder) {
   ASSERT_EQ(rows.size(), catalogue.size());
 
   for (std::size_t i = 0; i < catalogue.size(); ++i) {
-    const conventions::Entry& e = catalogue[i];
+    const catalogue::Entry& e = catalogue[i];
     const std::string key(e.key), at = std::string(e.file) + ":" + std::to_string(e.line);
     const std::u16string text = text_of(key.c_str());
     EXPECT_EQ(lines[i + 1], key + "\t" + std::to_string(text.size()) + "\t" + notation(text))
         << key << " at " << at;
     const nlohmann::json expected = {
-        {"key", key}, {"length", text.size()}, {"text", conventions::to_utf8(text)}};
+        {"key", key}, {"length", text.size()}, {"text", text::utf8(text)}};
     EXPECT_EQ(rows[i], expected) << key << " at " << at << ": " << rows[i].dump() << " against "
                                  << expected.dump();
   }
@@ -301,8 +302,8 @@ TEST(PackTool, DiffInJsonCarriesTheChangesAndTheCounts) {
   EXPECT_EQ(result["added"], 2);
   EXPECT_EQ(result["missing"], 2);
   ASSERT_EQ(result["changes"].size(), 6u);
-  const conventions::Entry* dialog = nullptr;
-  for (const conventions::Entry& e : conventions::catalogue())
+  const catalogue::Entry* dialog = nullptr;
+  for (const catalogue::Entry& e : catalogue::compiled())
     if (e.key == "GetTrDlgMain1")
       dialog = &e;
   ASSERT_NE(dialog, nullptr);
@@ -335,9 +336,9 @@ TEST(PackTool, HelpForTheToolAndEachSubcommandAndTheVersion) {
   }
 
   std::string version;
-  for (const conventions::Entry& e : conventions::catalogue())
+  for (const catalogue::Entry& e : catalogue::compiled())
     if (e.key == "GetTrVersion")
-      version = conventions::to_utf8(e.text);
+      version = text::utf8(e.text);
   ASSERT_NE(version, "");
   const Result run = packtool({"--version"});
   EXPECT_EQ(run.status, 0);
@@ -443,7 +444,7 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
       {{"check", "/dev/null"}, "/dev/null is a character device, neither a folder nor"},
       {{"check", lib}, lib + " is a library or program, not a catalogue table"},
       {{"check", source + "/README.md"}, "README.md is no catalogue table"},
-      {{"check", source + "/tools/conventions/exceptions.def"}, "holds no ENTRY"},
+      {{"check", source + "/lib/conventions/exceptions.def"}, "holds no ENTRY"},
       // what the files cannot give
       {{"dump", loop.string()},
        loop.string() + " cannot be opened: its symbolic links form a loop"},

@@ -10,14 +10,15 @@
 #include <map>
 #include <sstream>
 
+#include "lib/catalogue/entry.h"
+#include "lib/catalogue/sources.h"
+#include "lib/text/utf.h"
 #include "tests/run_tool.h"
 #include "tests/source_tree.h"
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/conventions/conventions.h"
 
 // The tool under test; packtool itself once export and import join it.
-#ifndef ZEVIK_PO_TOOL
-#error "ZEVIK_PO_TOOL names the tool that serves export and import"
+#ifndef ZEVIK_PACKTOOL
+#error "ZEVIK_PACKTOOL names the tool that serves export and import"
 #endif
 
 namespace {
@@ -61,7 +62,7 @@ protected:
     std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH"};
     if (!epoch.empty())
       command.push_back("SOURCE_DATE_EPOCH=" + epoch);
-    command.push_back(ZEVIK_PO_TOOL);
+    command.push_back(ZEVIK_PACKTOOL);
     command.insert(command.end(), args.begin(), args.end());
     return run_tool::run(command, dir_);
   }
@@ -79,8 +80,8 @@ protected:
     return tool({"import", (dir_ / name).string(), tree_.string()});
   }
 
-  conventions::SourceEntry source(const std::string& key) const {
-    for (const conventions::SourceEntry& e : conventions::read_sources(tree_).entries)
+  catalogue::SourceEntry source(const std::string& key) const {
+    for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries)
       if (e.key == key)
         return e;
     ADD_FAILURE() << "no key " << key;
@@ -138,8 +139,8 @@ TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
 // The revision date comes from SOURCE_DATE_EPOCH or from the pack's own
 // GetTrDate, never from the clock; a date it cannot read is wrong input.
 TEST_F(PoFiles, TheRevisionDateIsTheSourcesNotTheClocks) {
-  const conventions::SourceEntry date = source("GetTrDate");
-  std::string now = conventions::to_utf8(date.text);
+  const catalogue::SourceEntry date = source("GetTrDate");
+  std::string now = text::utf8(date.text);
   const auto dated = [&](const std::string& text) {
     tree_copy_.replace(date.file, "ENTRY(GetTrDate, u\"" + now + '"',
                        "ENTRY(GetTrDate, u\"" + text + '"');
@@ -204,8 +205,8 @@ TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
 
 TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
   const std::string po = exported();
-  EXPECT_NE(po.find("\"Project-Id-Version: Zevik11_ET " +
-                    conventions::to_utf8(source("GetTrVersion").text) + "\\n\""),
+  EXPECT_NE(po.find("\"Project-Id-Version: Zevik11_ET " + text::utf8(source("GetTrVersion").text) +
+                    "\\n\""),
             po.npos);
   EXPECT_NE(po.find("\"Language: et\\n\""), po.npos);
   // each entry's comments, flags and context, as they stand before its msgid
@@ -224,7 +225,7 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrMnuFile", "#. at most 144 UTF-16 code units\n"},
   };
   for (const auto& e : kEntries) {
-    const conventions::SourceEntry entry = source(e.key);
+    const catalogue::SourceEntry entry = source(e.key);
     const std::string where = entry.file + ':' + std::to_string(entry.line);
     const std::size_t context = po.find("msgctxt \"" + std::string(e.key) + "\"\n");
     ASSERT_NE(context, po.npos) << e.key;
@@ -239,7 +240,7 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
 
 TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLine) {
   const auto before = contents(tree_);
-  const conventions::SourceEntry open = source("GetTrMnuOpen");
+  const catalogue::SourceEntry open = source("GetTrMnuOpen");
   const Outcome r = imported(with_msgstr(exported(), "GetTrMnuOpen", "Ava fail"));
   EXPECT_EQ(r.status, 1) << r.err; // GetTrStaOpening shares the text no longer
   EXPECT_NE(r.out.find("GetTrMnuOpen: listed as sharing a text with GetTrStaOpening"), r.out.npos)
@@ -275,10 +276,10 @@ TEST_F(PoFiles, TranslationsComeBackCodeUnitForCodeUnit) {
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("3 texts changed"), r.out.npos) << r.out;
   for (const auto& t : kTexts) {
-    const conventions::SourceEntry e = source(t.key);
+    const catalogue::SourceEntry e = source(t.key);
     EXPECT_EQ(e.text, t.text) << t.key << " (" << e.file << ':' << e.line << "): \""
-                              << conventions::to_utf8(e.text) << "\", expected \""
-                              << conventions::to_utf8(t.text) << '"';
+                              << text::utf8(e.text) << "\", expected \"" << text::utf8(t.text)
+                              << '"';
   }
   // and a second round trip of the imported tree changes nothing
   const auto now = contents(tree_);
@@ -292,7 +293,7 @@ TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
   for (const std::string& line : lines_of(slurp(table)))
     crlf += line + "\r\n";
   spill(table, crlf);
-  const conventions::SourceEntry e = source("GetTrMnuBlur");
+  const catalogue::SourceEntry e = source("GetTrMnuBlur");
   const Outcome r = imported(with_msgstr(exported(), "GetTrMnuBlur", "Udustamine"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string is = slurp(table);
@@ -368,7 +369,7 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
 }
 
 TEST_F(PoFiles, ConventionSlipsAreWrittenThenReportedAsCheckDoes) {
-  const conventions::SourceEntry e = source("GetTrMnuFile");
+  const catalogue::SourceEntry e = source("GetTrMnuFile");
   const Outcome r = imported(with_msgstr(exported(), "GetTrMnuFile", "Fail "));
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(source("GetTrMnuFile").text, u"Fail ");

@@ -8,17 +8,18 @@
 #include <filesystem>
 #include <fstream>
 
+#include "lib/catalogue/entry.h"
+#include "lib/catalogue/sources.h"
+#include "lib/spell/spell.h"
+#include "lib/text/utf.h"
 #include "tests/run_tool.h"
 #include "tests/source_tree.h"
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/conventions/conventions.h"
-#include "tools/spell/spell.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8(std::u16string_view text) { return conventions::to_utf8(text); }
+std::string utf8(std::u16string_view text) { return text::utf8(text); }
 
 // A folder of this process's own, emptied for each test that asks for it;
 // all of them are gone when the process ends.
@@ -139,7 +140,7 @@ TEST(Spell, WordListRefusesALineThatIsNoWordWithItsLine) {
 // GetTrMnuCloseAll, checked with the real word list.
 TEST(Spell, PlantedTypoIsFoundWithItsKeyAndLine) {
   const SourceTree tree("spell_planted");
-  const conventions::Entry& planted = entry_of("GetTrMnuCloseAll");
+  const catalogue::Entry& planted = entry_of("GetTrMnuCloseAll");
   const std::string row = "ENTRY(GetTrMnuCloseAll, u\"" + utf8(planted.text);
   tree.replace(std::string(planted.file), row + '"', row + " kõjk\"");
 

@@ -6,10 +6,10 @@
 #include <latch>
 #include <thread>
 
+#include "lib/catalogue/entry.h"
 #include "tests/concurrent.h"
 #include "tests/pack.h"
 #include "tests/report.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(Threads, ManyThreadsAtOnceGetWhatOneThreadGets) {
   std::vector<TextEntry> entries;
   std::vector<std::uint32_t> lengths;
   std::vector<std::string> names;
-  for (const auto& e : conventions::catalogue()) {
+  for (const auto& e : catalogue::compiled()) {
     entries.push_back(pack().entry(std::string(e.key)));
     names.push_back(report::line_of(e.key));
     ASSERT_NE(entries.back(), nullptr) << names.back();

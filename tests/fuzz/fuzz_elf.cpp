@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/packtool/elf_image.h"
+#include "lib/binary/elf_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const ElfImage image(std::vector<unsigned char>(data, data + size));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/packtool/pe_image.h"
+#include "lib/binary/pe_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const PeImage image(std::vector<unsigned char>(data, data + size));

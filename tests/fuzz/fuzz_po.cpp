@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "tools/packtool/library.h" // BadInput
-#include "tools/po/po.h"
+#include "lib/packs/library.h" // BadInput
+#include "lib/po/po.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // a change is written to the tables: put them back, so every input meets the same sources
     if (po::import_catalogue(po_file, "fuzzed.po", repository).changed)
       copy_sources();
-  } catch (const packtool::BadInput& e) {
+  } catch (const catalogue::BadInput& e) {
     const std::string why = e.what();
     if (why.empty() || why.find('\n') != std::string::npos)
       __builtin_trap();

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/conventions/conventions.h"
+#include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool utf8(const std::string& s) {
 }
 
 // A reason, in one line of UTF-8.
-bool one_line(const conventions::Finding& f) {
+bool one_line(const catalogue::Finding& f) {
   return !f.problem.empty() && f.problem.find('\n') == std::string::npos && utf8(f.problem) &&
          utf8(f.key);
 }
@@ -48,13 +48,13 @@ bool one_line(const conventions::Finding& f) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // a repository that does not exist: an #include finds nothing beside the table
-  const conventions::Sources sources =
-      conventions::parse_table("/nonexistent/fuzz", "catalogue/fuzzed.def",
-                               std::string_view(reinterpret_cast<const char*>(data), size));
-  for (const conventions::Finding& f : sources.problems)
+  const catalogue::Sources sources =
+      catalogue::parse_table("/nonexistent/fuzz", "catalogue/fuzzed.def",
+                             std::string_view(reinterpret_cast<const char*>(data), size));
+  for (const catalogue::Finding& f : sources.problems)
     if (!one_line(f) || f.line < 1)
       __builtin_trap();
-  for (const conventions::Finding& f : conventions::check(sources.views()))
+  for (const catalogue::Finding& f : conventions::check(sources.views()))
     if (!one_line(f))
       __builtin_trap();
   return 0;

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "lib/catalogue/entry.h"
 #include "tests/concurrent.h"
 #include "tests/sweep.h"
 #include "tests/windows/expect.h"
-#include "tools/conventions/conventions.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ using expect::that;
 
 // One case per entry: every count, plain and with garbage in the upper half,
 // and the last-error value left as it was.
-void sweep_entry(HMODULE pack, const conventions::Entry& e) {
+void sweep_entry(HMODULE pack, const catalogue::Entry& e) {
   const std::string key(e.key);
   auto entry =
       reinterpret_cast<TextEntry>(reinterpret_cast<void (*)()>(GetProcAddress(pack, key.c_str())));
@@ -57,7 +57,7 @@ TextEntry resolve(HMODULE pack, const std::string& key) {
 }
 
 void run_sweep(HMODULE pack) {
-  for (const conventions::Entry& e : conventions::catalogue())
+  for (const catalogue::Entry& e : catalogue::compiled())
     sweep_entry(pack, e);
   for (const char* key : {"GetTrLblBatchSuccess", "gettrcode", "GetTrStaFlagRGB", "_GetTrCode"})
     that(GetProcAddress(pack, key) == nullptr, std::string(key) + " should not resolve");
@@ -83,7 +83,7 @@ DWORD WINAPI run_share(void* arg) {
 void run_threads(HMODULE pack) {
   std::vector<TextEntry> entries;
   std::vector<std::uint32_t> lengths;
-  for (const conventions::Entry& e : conventions::catalogue()) {
+  for (const catalogue::Entry& e : catalogue::compiled()) {
     entries.push_back(resolve(pack, std::string(e.key)));
     if (!entries.back())
       return that(false, std::string(e.key) + ": GetProcAddress found nothing");
@@ -121,7 +121,7 @@ void run_reload() {
     if (!pack)
       break;
     bool ok = true;
-    for (const conventions::Entry& e : conventions::catalogue()) {
+    for (const catalogue::Entry& e : catalogue::compiled()) {
       const auto length = static_cast<std::uint32_t>(e.text.size());
       const std::uint32_t count = cycle % 3 == 0 ? length / 2 : cycle % 3 == 1 ? length : ~0u;
       const std::uint32_t k = count < length ? count : length;

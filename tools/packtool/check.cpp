@@ -2,15 +2,15 @@
 // anything is compiled; the whole catalogue from a folder, or one table.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/conventions/conventions.h"
-#include "tools/packtool/sources.h"
+#include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
+#include "lib/conventions/tree.h"
+#include "lib/files/files.h"
+#include "lib/text/notation.h"
 #include "tools/packtool/subcommand.h"
-#include "tools/packtool/text_notation.h"
 
 namespace packtool {
 namespace {
@@ -20,53 +20,32 @@ namespace fs = std::filesystem;
 // Far beyond the largest table; more than this is read no further.
 constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
 
-fs::path path_of(const std::string& utf8) {
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8_of(const fs::path& path) {
-  const std::u8string s = path.generic_u8string();
-  return std::string(s.begin(), s.end());
-}
-
-conventions::Sources read_or_refuse(const auto& reader) {
-  try {
-    return reader();
-  } catch (const std::runtime_error& e) {
-    throw BadInput(e.what());
-  }
-}
-
-int report(const conventions::Sources& sources, std::vector<conventions::Finding> findings,
+int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> findings,
            Output& output) {
-  for (const conventions::Finding& f : findings)
-    output.out += finding_line(f);
+  for (const catalogue::Finding& f : findings)
+    output.out += catalogue::finding_line(f) + '\n';
   output.out +=
-      counted(sources.entries.size(), "entry", "entries") + ", " +
-      (findings.empty() ? "no findings" : counted(findings.size(), "finding", "findings")) + '\n';
+      text::counted(sources.entries.size(), "entry", "entries") + ", " +
+      (findings.empty() ? "no findings" : text::counted(findings.size(), "finding", "findings")) +
+      '\n';
   return findings.empty() ? 0 : 1;
 }
 
 int check_folder(const std::string& path, Output& output) {
-  Checked checked = check_sources(repository_of(path));
+  conventions::Checked checked = conventions::check_tree(catalogue::repository_of(path));
   return report(checked.sources, std::move(checked.findings), output);
 }
 
 // Refuses, in words that say what it is, a file that cannot be a table.
 void expect_table(const fs::path& file, const std::string& shown) {
-  std::error_code failed;
-  const std::uintmax_t size = fs::file_size(file, failed);
-  if (failed)
-    throw BadInput("cannot read " + shown);
-  if (size > kMaxTableBytes)
-    throw BadInput(shown + " is " + std::to_string(size) +
+  files::Refusal refusal;
+  const std::optional<std::string> bytes = files::read_file(file, kMaxTableBytes, refusal);
+  if (!bytes && refusal.kind == files::Refusal::kTooLarge)
+    throw BadInput(shown + " is " + std::to_string(refusal.size) +
                    " bytes, far larger than a catalogue table: it is no table");
-  std::ifstream in(file, std::ios::binary);
-  std::string content(static_cast<std::size_t>(size), '\0');
-  in.read(content.data(), static_cast<std::streamsize>(size));
-  content.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  if (!in && !in.eof())
+  if (!bytes)
     throw BadInput("cannot read " + shown);
+  const std::string& content = *bytes;
   if (content.starts_with("\x7f"
                           "ELF") ||
       content.starts_with("MZ"))
@@ -99,49 +78,33 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
   expect_table(file, shown);
   // Findings name the table from the repository when it lies in one.
   const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  fs::path repository = conventions::find_repository(folder);
+  fs::path repository = catalogue::find_repository(folder);
   std::string name = shown;
   if (!repository.empty()) {
     repository = repository.lexically_normal();
     const fs::path inside = fs::absolute(file).lexically_normal().lexically_relative(repository);
     if (!inside.empty() && *inside.begin() != "..")
-      name = utf8_of(inside);
+      name = files::utf8_of(inside);
     else
       repository.clear();
   }
-  const conventions::Sources sources =
-      read_or_refuse([&] { return conventions::read_table(repository, name); });
+  const catalogue::Sources sources = catalogue::read_table(repository, name);
 
   // Of the checker's findings, those on lines read here; the others (keys the
   // host calls that other tables hold) are about the whole catalogue.
-  std::set<std::string> files = {name};
-  for (const conventions::SourceEntry& e : sources.entries)
-    files.insert(e.file);
-  std::vector<conventions::Finding> findings = sources.problems;
-  for (conventions::Finding& f : conventions::check(sources.views()))
-    if (files.count(f.file))
+  std::set<std::string> read = {name};
+  for (const catalogue::SourceEntry& e : sources.entries)
+    read.insert(e.file);
+  std::vector<catalogue::Finding> findings = sources.problems;
+  for (catalogue::Finding& f : conventions::check(sources.views()))
+    if (read.count(f.file))
       findings.push_back(std::move(f));
   return report(sources, std::move(findings), output);
 }
 
-std::string kind_of(fs::file_type type) {
-  switch (type) {
-  case fs::file_type::character:
-    return "a character device";
-  case fs::file_type::block:
-    return "a block device";
-  case fs::file_type::fifo:
-    return "a named pipe";
-  case fs::file_type::socket:
-    return "a socket";
-  default:
-    return "a special file";
-  }
-}
-
 int check(const std::string& path, Output& output) {
   const std::string shown = path.empty() ? "the current folder" : path;
-  const fs::path start = path.empty() ? fs::current_path() : path_of(path);
+  const fs::path start = path.empty() ? fs::current_path() : files::path_of(path);
   std::error_code failed;
   const fs::file_status status = fs::status(start, failed);
   switch (status.type()) {
@@ -155,7 +118,7 @@ int check(const std::string& path, Output& output) {
   case fs::file_type::unknown:
     throw BadInput("cannot reach " + shown);
   default:
-    throw BadInput(shown + " is " + kind_of(status.type()) +
+    throw BadInput(shown + " is " + files::kind_of(status.type()) +
                    ", neither a folder nor a catalogue table");
   }
 }

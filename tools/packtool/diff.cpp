@@ -5,9 +5,11 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "tools/conventions/conventions.h"
+#include "lib/catalogue/entry.h"
+#include "lib/packs/library.h"
+#include "lib/text/notation.h"
+#include "lib/text/utf.h"
 #include "tools/packtool/subcommand.h"
-#include "tools/packtool/text_notation.h"
 
 namespace packtool {
 namespace {
@@ -19,18 +21,18 @@ struct Arguments {
 
 struct Change {
   std::string key;
-  const char* kind;                // changed, added or missing
-  const conventions::Entry* entry; // where the catalogue declares the key, if it does
+  const char* kind;              // changed, added or missing
+  const catalogue::Entry* entry; // where the catalogue declares the key, if it does
   std::optional<std::u16string> was, is;
 };
 
 // The catalogue's keys in source order, then those it does not know, by name.
-std::vector<Change> changes(const Library& old_pack, const Library& new_pack) {
-  std::vector<std::pair<std::string, const conventions::Entry*>> keys;
-  for (const conventions::Entry& e : conventions::catalogue())
+std::vector<Change> changes(const packs::Library& old_pack, const packs::Library& new_pack) {
+  std::vector<std::pair<std::string, const catalogue::Entry*>> keys;
+  for (const catalogue::Entry& e : catalogue::compiled())
     keys.emplace_back(std::string(e.key), &e);
   std::vector<std::string> unknown;
-  for (const Library* pack : {&old_pack, &new_pack})
+  for (const packs::Library* pack : {&old_pack, &new_pack})
     for (const std::string& name : pack->exports())
       if (std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; }))
         unknown.push_back(name);
@@ -59,9 +61,9 @@ std::string as_text(const std::vector<Change>& all) {
       out += std::string(c.entry->file) + ':' + std::to_string(c.entry->line) + ": ";
     out += c.key + ": " + c.kind;
     if (c.was && c.is)
-      out += " from " + in_quotes(*c.was) + " to " + in_quotes(*c.is);
+      out += " from " + text::in_quotes(*c.was) + " to " + text::in_quotes(*c.is);
     else
-      out += c.is ? ", " + in_quotes(*c.is) : ", was " + in_quotes(*c.was);
+      out += c.is ? ", " + text::in_quotes(*c.is) : ", was " + text::in_quotes(*c.was);
     out += '\n';
   }
   return out;
@@ -69,7 +71,7 @@ std::string as_text(const std::vector<Change>& all) {
 
 nlohmann::ordered_json as_json(const std::vector<Change>& all) {
   const auto text_or_null = [](const std::optional<std::u16string>& text) {
-    return text ? nlohmann::ordered_json(utf8(*text)) : nlohmann::ordered_json(nullptr);
+    return text ? nlohmann::ordered_json(text::utf8(*text)) : nlohmann::ordered_json(nullptr);
   };
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Change& c : all)
@@ -85,7 +87,7 @@ nlohmann::ordered_json as_json(const std::vector<Change>& all) {
 }
 
 int diff(const Arguments& a, Output& output) {
-  const Library old_pack(a.old_library), new_pack(a.new_library);
+  const packs::Library old_pack(a.old_library), new_pack(a.new_library);
   const std::vector<Change> all = changes(old_pack, new_pack);
   std::size_t count[3] = {};
   const char* kinds[3] = {"changed", "added", "missing"};

@@ -2,9 +2,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-#include "tools/conventions/conventions.h"
+#include "lib/catalogue/entry.h"
+#include "lib/packs/library.h"
+#include "lib/text/notation.h"
+#include "lib/text/utf.h"
 #include "tools/packtool/subcommand.h"
-#include "tools/packtool/text_notation.h"
 
 namespace packtool {
 namespace {
@@ -15,26 +17,27 @@ struct Arguments {
 };
 
 int dump(const Arguments& a, Output& output) {
-  const Library pack(a.library);
+  const packs::Library pack(a.library);
   const bool json = a.format == "json";
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::string tsv = "key\tlength\ttext\n";
   std::size_t missing = 0;
-  for (const conventions::Entry& e : conventions::catalogue()) {
+  for (const catalogue::Entry& e : catalogue::compiled()) {
     const std::string key(e.key);
     const auto text = pack.text(key);
     if (!text) {
       output.err += a.library + ": missing key " + key + '\n';
       ++missing;
     } else if (json) {
-      rows.push_back({{"key", key}, {"length", text->size()}, {"text", utf8(*text)}});
+      rows.push_back({{"key", key}, {"length", text->size()}, {"text", text::utf8(*text)}});
     } else {
-      tsv += key + '\t' + std::to_string(text->size()) + '\t' + notation(*text, false) + '\n';
+      tsv += key + '\t' + std::to_string(text->size()) + '\t' + text::notation(*text, false) + '\n';
     }
   }
   output.out = json ? rows.dump(2) + '\n' : tsv;
   if (missing)
-    output.err += a.library + ": lacks " + counted(missing, "key", "keys") + " of the catalogue\n";
+    output.err +=
+        a.library + ": lacks " + text::counted(missing, "key", "keys") + " of the catalogue\n";
   return missing ? 1 : 0;
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <sstream>
 
-#include "tools/packtool/sources.h"
+#include "lib/conventions/tree.h"
+#include "lib/po/po.h"
 #include "tools/packtool/subcommand.h"
-#include "tools/po/po.h"
 
 namespace packtool {
 
@@ -32,7 +32,7 @@ Run add_export(CLI::App& app) {
   command->add_flag("--template", options->template_only,
                     "a POT with empty translations, for a pack in another language");
   return [options](Output& o) {
-    const std::filesystem::path repository = repository_of(options->dir);
+    const std::filesystem::path repository = catalogue::repository_of(options->dir);
     if (!options->output.empty()) {
       po::export_catalogue(repository, options->output, options->template_only);
       return 0;

@@ -2,10 +2,10 @@
 // then the conventions check over the result.
 #include <memory>
 
-#include "tools/packtool/sources.h"
+#include "lib/conventions/tree.h"
+#include "lib/po/po.h"
+#include "lib/text/notation.h"
 #include "tools/packtool/subcommand.h"
-#include "tools/packtool/text_notation.h"
-#include "tools/po/po.h"
 
 namespace packtool {
 
@@ -22,19 +22,19 @@ Run add_import(CLI::App& app) {
   command->add_option("DIR", options->dir,
                       "the pack's source folder; without it, found from the current one");
   return [options](Output& o) {
-    const std::filesystem::path repository = repository_of(options->dir);
+    const std::filesystem::path repository = catalogue::repository_of(options->dir);
     const po::Imported imported = po::import_catalogue(options->file, options->file, repository);
     for (const std::string& s : imported.skipped)
       o.out += s + '\n';
 
-    const Checked checked = check_sources(repository);
-    for (const conventions::Finding& f : checked.findings)
-      o.out += finding_line(f);
+    const conventions::Checked checked = conventions::check_tree(repository);
+    for (const catalogue::Finding& f : checked.findings)
+      o.out += catalogue::finding_line(f) + '\n';
     const std::size_t n = checked.findings.size();
     o.out += std::to_string(imported.changed) + " texts changed in " +
              std::to_string(imported.tables.size()) + " tables, " +
              std::to_string(imported.skipped.size()) + " left alone, " +
-             (n == 0 ? "no findings" : counted(n, "finding", "findings")) + '\n';
+             (n == 0 ? "no findings" : text::counted(n, "finding", "findings")) + '\n';
     return n == 0 ? 0 : 1;
   };
 }

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/conventions/conventions.h"
-#include "tools/packtool/child.h"
+#include "lib/catalogue/entry.h"
+#include "lib/packs/child.h"
+#include "lib/text/utf.h"
 #include "tools/packtool/subcommand.h"
 
 #if defined(_WIN32)
@@ -28,13 +29,9 @@ struct Subcommand {
   Run (*add)(CLI::App&);
 };
 constexpr Subcommand kSubcommands[] = {
-    {"check", add_check},
-    {"dump", add_dump},
-    {"diff", add_diff},
+    {"check", add_check}, {"dump", add_dump},     {"diff", add_diff},
 #if !defined(_WIN32)
-    {"spell", add_spell},
-    {"export", add_export},
-    {"import", add_import},
+    {"spell", add_spell}, {"export", add_export}, {"import", add_import},
 #endif
 };
 
@@ -49,9 +46,9 @@ std::string names() {
 }
 
 std::string version() {
-  for (const conventions::Entry& e : conventions::catalogue())
+  for (const catalogue::Entry& e : catalogue::compiled())
     if (e.key == "GetTrVersion")
-      return "packtool " + conventions::to_utf8(e.text);
+      return "packtool " + text::utf8(e.text);
   return "packtool";
 }
 
@@ -161,8 +158,8 @@ int wmain(int argc, wchar_t** argv) {
     args.emplace_back(arg.begin(), arg.end());
   }
   // the tool itself, started by library.cpp to run a pack's code
-  if (args.size() == 2 && args[0] == packtool::kServeArgument)
-    return packtool::serve_as_child(args[1]);
+  if (args.size() == 2 && args[0] == packs::kServeArgument)
+    return packs::serve_as_child(args[1]);
   return packtool::main_with(std::move(args));
 }
 #else

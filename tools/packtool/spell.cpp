@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "tools/conventions/catalogue_sources.h"
-#include "tools/packtool/sources.h"
+#include "lib/catalogue/sources.h"
+#include "lib/conventions/tree.h"
+#include "lib/spell/spell.h"
 #include "tools/packtool/subcommand.h"
-#include "tools/spell/spell.h"
 
 namespace packtool {
 
@@ -31,9 +31,9 @@ Run add_spell(CLI::App& app) {
                       std::string("the word list; by default DIR/") + spell::kWordList);
 
   return [options](Output& output) {
-    const fs::path repository = repository_of(options->folder);
+    const fs::path repository = catalogue::repository_of(options->folder);
     try {
-      const conventions::Sources sources = conventions::read_sources(repository);
+      const catalogue::Sources sources = catalogue::read_sources(repository);
       spell::Dictionary dictionary(options->dictionary);
       dictionary.add_words(options->words.empty() ? repository / spell::kWordList
                                                   : fs::path(options->words));

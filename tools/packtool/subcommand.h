@@ -1,10 +1,18 @@
-// tools/packtool/subcommand.h
+// What each subcommand of packtool gives the dispatcher: one file a
+// subcommand, each registering itself on the command line.
 #pragma once
-#include "tools/packtool/library.h" // BadInput
+
 #include <CLI/CLI.hpp>
 #include <functional>
 #include <string>
+
+#include "lib/catalogue/finding.h"
+
 namespace packtool {
+
+// Wrong input, in one line: status 2.
+using catalogue::BadInput;
+
 // What a subcommand prints; it writes nothing itself, so a failure leaves
 // standard output empty.
 struct Output {

@@ -1,0 +1,145 @@
+#include "lib/catalogue/host_keys.h"
+
+#include "lib/files/files.h"
+#include "lib/text/notation.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace catalogue {
+namespace {
+
+// The list of 946 keys is 20 kB; a file a hundred times larger is no key list.
+constexpr std::uintmax_t kMaxKeyListBytes = 2 << 20;
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The host key a slip most likely meant: the same letters in other capitals
+// first, else the nearest by edit distance, if near enough to be a slip at all.
+const HostKey* nearest(std::string_view key, const HostKeys& host) {
+  const std::string mine = folded(key);
+  for (const HostKey& h : host.keys)
+    if (folded(h.key) == mine)
+      return &h;
+  const HostKey* best = nullptr;
+  std::size_t best_distance = std::max<std::size_t>(2, key.size() / 4) + 1;
+  for (const HostKey& h : host.keys)
+    if (const std::size_t d = edit_distance(key, h.key); d < best_distance)
+      best = &h, best_distance = d;
+  return best;
+}
+
+} // namespace
+
+bool is_key_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool is_key(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  return !name.empty() && letter(name.front()) &&
+         std::all_of(name.begin(), name.end(), is_key_char);
+}
+
+std::string folded(std::string_view key) {
+  std::string f(key);
+  std::transform(f.begin(), f.end(), f.begin(), [](unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  return f;
+}
+
+HostKeys read_host_keys(const std::filesystem::path& repository) {
+  HostKeys host;
+  files::Refusal refusal;
+  const std::optional<std::string> bytes =
+      files::read_file(repository / kHostKeyFile, kMaxKeyListBytes, refusal);
+  if (!bytes) {
+    host.problems.push_back(
+        {"", kHostKeyFile, 1,
+         "cannot read the host's key list" +
+             (refusal.kind == files::Refusal::kMissing ? "" : " (" + refusal.why + ")") +
+             "; the build takes the exports from it"});
+    return host;
+  }
+  std::istringstream in(*bytes);
+  host.read = true;
+  auto problem = [&](int line, std::string key, std::string what) {
+    host.problems.push_back({std::move(key), kHostKeyFile, line, std::move(what)});
+  };
+  std::map<std::string, int, std::less<>> seen;
+  bool in_exports = false;
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    std::string_view line = raw;
+    line = text::trimmed(line.substr(0, line.find(';')));
+    if (line.empty())
+      continue;
+    if (line.starts_with("LIBRARY") && !in_exports) {
+      if (text::trimmed(line.substr(7)) != "Zevik11_ET.dll")
+        problem(number, "", "the library is named Zevik11_ET.dll: LIBRARY Zevik11_ET.dll");
+    } else if (line == "EXPORTS" && !in_exports) {
+      in_exports = true;
+    } else if (!in_exports || !is_key(line)) {
+      problem(number, "",
+              "the key list holds LIBRARY Zevik11_ET.dll, EXPORTS and then one key a line, "
+              "nothing else");
+    } else if (auto [it, fresh] = seen.emplace(line, number); !fresh) {
+      problem(number, std::string(line),
+              "listed twice, first at " + std::string(kHostKeyFile) + ":" +
+                  std::to_string(it->second));
+    } else {
+      host.keys.push_back({std::string(line), number});
+    }
+  }
+  return host;
+}
+
+std::vector<Finding> check_keys(std::span<const Entry> entries, const HostKeys& host) {
+  std::vector<Finding> findings;
+  std::map<std::string_view, const Entry*> declared;
+  std::set<std::string_view> known;
+  for (const HostKey& h : host.keys)
+    known.insert(h.key);
+  for (const Entry& e : entries) {
+    auto report = [&](std::string what) {
+      findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(what)});
+    };
+    if (auto [it, fresh] = declared.emplace(e.key, &e); !fresh) {
+      report("key is declared twice, first at " + std::string(it->second->file) + ":" +
+             std::to_string(it->second->line));
+      continue;
+    }
+    if (!host.read || known.count(e.key))
+      continue;
+    std::string what =
+        "the host does not know this key (" + std::string(kHostKeyFile) + " lists the host's keys)";
+    if (const HostKey* guess = nearest(e.key, host))
+      what += ": did you mean " + guess->key + "?";
+    report(std::move(what));
+  }
+  for (const HostKey& h : host.keys)
+    if (!declared.count(h.key))
+      findings.push_back({h.key, kHostKeyFile, h.line,
+                          "the host looks this key up, but no table of the catalogue declares it"});
+  return findings;
+}
+
+} // namespace catalogue

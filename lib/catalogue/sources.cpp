@@ -1,0 +1,316 @@
+// Reading the table sources as the compiler reads them, line by line, with a
+// finding for every line that declares no entry.
+#include "lib/catalogue/sources.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include "lib/catalogue/host_keys.h"
+#include "lib/files/files.h"
+#include "lib/text/notation.h"
+#include "lib/text/utf.h"
+
+namespace catalogue {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deeper than the catalogue ever nests: a table that includes itself.
+constexpr int kMaxDepth = 8;
+
+// Far beyond the largest table; a larger file is no table.
+constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
+
+// A line of a table, read left to right.
+class Cursor {
+public:
+  explicit Cursor(std::string_view line) : rest_(line) {}
+
+  void skip_spaces() {
+    while (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t'))
+      rest_.remove_prefix(1);
+  }
+  bool take(std::string_view token) {
+    skip_spaces();
+    if (!rest_.starts_with(token))
+      return false;
+    rest_.remove_prefix(token.size());
+    return true;
+  }
+  std::string identifier() {
+    skip_spaces();
+    std::size_t n = 0;
+    while (n < rest_.size() && is_key_char(rest_[n]))
+      ++n;
+    std::string id(rest_.substr(0, n));
+    rest_.remove_prefix(n);
+    return id;
+  }
+  // Nothing but spaces and a comment is left.
+  bool at_end() {
+    skip_spaces();
+    return rest_.empty() || rest_.starts_with("//");
+  }
+
+  // The body of u"...", the opening quote already taken; empty on success,
+  // else what is wrong with it.
+  std::string literal(std::u16string& text) {
+    while (!rest_.empty()) {
+      const char c = rest_.front();
+      if (c == '"') {
+        rest_.remove_prefix(1);
+        return "";
+      }
+      if (c == '\\') {
+        rest_.remove_prefix(1);
+        if (std::string bad = text::read_escape(rest_, text); !bad.empty())
+          return bad;
+      } else {
+        take_character(text);
+      }
+    }
+    return "the text has no closing double quote";
+  }
+
+  // The rest of the line as text, whatever its encoding, for a finding to quote.
+  std::u16string rest_as_text() {
+    std::u16string text;
+    const bool was = not_utf8;
+    while (!rest_.empty())
+      take_character(text);
+    not_utf8 = was;
+    return text;
+  }
+
+  // What follows a text that ends early holds another double quote.
+  bool quote_follows() const { return rest_.find('"') != rest_.npos; }
+
+  bool not_utf8 = false; // a byte of the text was no UTF-8
+
+private:
+  static char16_t windows_1252(unsigned char c) {
+    static constexpr char16_t k80[32] = {
+        u'\u20ac', 0x81,      u'\u201a', u'\u0192', u'\u201e', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02c6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', 0x8d,      u'\u017d', 0x8f,
+        0x90,      u'\u2018', u'\u2019', u'\u201c', u'\u201d', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02dc', u'\u2122', u'\u0161', u'\u203a', u'\u0153', 0x9d,      u'\u017e', u'\u0178'};
+    return c >= 0x80 && c < 0xA0 ? k80[c - 0x80] : static_cast<char16_t>(c);
+  }
+
+  // One character of UTF-8; a byte that starts none is read as the likeliest
+  // other encoding, so one finding for the table stands for all its lines.
+  void take_character(std::u16string& text) {
+    if (const std::optional<text::Decoded> d = text::decode_utf8(rest_)) {
+      text::append_utf16(d->c, text);
+      rest_.remove_prefix(d->size);
+    } else {
+      not_utf8 = true;
+      text += windows_1252(static_cast<unsigned char>(rest_.front()));
+      rest_.remove_prefix(1);
+    }
+  }
+
+  std::string_view rest_;
+};
+
+class Reader {
+public:
+  Reader(const fs::path& root, Sources& out) : root_(root), out_(out) {}
+
+  // Every table read, relative to the repository.
+  std::set<std::string> tables;
+  // Lines that name a key but declare no entry: the key stands there all the
+  // same, so it is not also reported as missing.
+  std::vector<SourceEntry> broken;
+
+  // `file` is relative to the repository; false if it cannot be read.
+  bool read(const std::string& file, int depth) {
+    files::Refusal refusal;
+    const std::optional<std::string> bytes =
+        files::read_file(root_ / files::path_of(file), kMaxTableBytes, refusal);
+    if (!bytes)
+      return false;
+    std::istringstream in(*bytes);
+    read(in, file, depth);
+    return true;
+  }
+
+  // The lines of `in` as those of the table `file`.
+  void read(std::istream& in, const std::string& file, int depth) {
+    tables.insert(fs::path(file).lexically_normal().generic_string());
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+      // as saved by an editor on Windows: a byte-order mark, CR LF line ends
+      if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+        line.erase(0, 3);
+      if (line.ends_with('\r'))
+        line.pop_back();
+      read_line(file, number, line, depth);
+    }
+  }
+
+private:
+  void problem(const std::string& file, int line, std::string key, std::string what) {
+    out_.problems.push_back({std::move(key), file, line, std::move(what)});
+  }
+
+  void read_line(const std::string& file, int number, std::string_view line, int depth) {
+    std::string key;
+    read_line(file, number, line, depth, key);
+    if (!key.empty() && (out_.entries.empty() || out_.entries.back().file != file ||
+                         out_.entries.back().line != number))
+      broken.push_back({key, u"", file, number});
+  }
+
+  void read_line(const std::string& file, int number, std::string_view line, int depth,
+                 std::string& key) {
+    Cursor at(line);
+    if (at.at_end())
+      return;
+    if (at.take("#")) {
+      if (!at.take("include") || !at.take("\""))
+        return problem(file, number, "", "a preprocessor line other than #include \"table.def\"");
+      const std::size_t open = line.find('"'), close = line.find('"', open + 1);
+      if (close == line.npos)
+        return problem(file, number, "", "the #include has no closing double quote");
+      return include(file, number, std::string(line.substr(open + 1, close - open - 1)), depth);
+    }
+    if (!at.take("ENTRY") || !at.take("("))
+      return problem(file, number, "", "the line is neither ENTRY(Key, u\"text\") nor a comment");
+    key = at.identifier();
+    if (key.empty())
+      return problem(file, number, "", "the ENTRY has no key");
+    if (!at.take(",") || !at.take("u\""))
+      return problem(file, number, key, "the key is not followed by , u\"text\"");
+    std::u16string text;
+    std::string bad = at.literal(text);
+    if (at.not_utf8 && not_utf8_.insert(file).second)
+      problem(file, number, "",
+              "the table is not saved as UTF-8 (it reads as Windows-1252): save it as UTF-8");
+    if (!bad.empty())
+      return problem(file, number, key, bad);
+    if (!at.take(")") || !at.at_end())
+      return problem(file, number, key,
+                     at.quote_follows() ? "a double quote inside the text ends it early: write a "
+                                          "double quote in a text as \\\""
+                                        : "the text is not followed by a closing parenthesis");
+    out_.entries.push_back({key, std::move(text), file, number});
+  }
+
+  void include(const std::string& from, int line, const std::string& name, int depth) {
+    if (depth >= kMaxDepth)
+      return problem(from, line, "", "the tables include one another in a circle");
+    const std::string beside = (fs::path(from).parent_path() / name).generic_string();
+    if (fs::is_regular_file(root_ / beside) && read(beside, depth + 1))
+      return;
+    if (!fs::is_regular_file(root_ / name) || !read(name, depth + 1))
+      // the name as UTF-8 even when the table is not, so the finding is printable
+      problem(from, line, "", "cannot read the table " + text::utf8(Cursor(name).rest_as_text()));
+  }
+
+  const fs::path& root_;
+  Sources& out_;
+  std::set<std::string> not_utf8_; // tables already reported
+};
+
+// Tables in catalogue/ that tables.def does not include: their entries are
+// never built. Returns the keys they declare.
+std::set<std::string> find_untabled(const fs::path& root, const std::set<std::string>& tables,
+                                    Sources& out) {
+  std::error_code ignored;
+  std::vector<std::string> files;
+  for (const auto& f : fs::directory_iterator(root / "catalogue", ignored))
+    if (f.path().extension() == ".def" && f.is_regular_file(ignored))
+      files.push_back("catalogue/" + f.path().filename().generic_string());
+  std::sort(files.begin(), files.end());
+  std::set<std::string> keys;
+  for (const std::string& file : files) {
+    if (tables.count(file))
+      continue;
+    Sources table;
+    Reader(root, table).read(file, 0);
+    for (const SourceEntry& e : table.entries)
+      keys.insert(e.key);
+    out.problems.push_back({"", file, 1,
+                            "catalogue/tables.def does not include this table, so the pack lacks "
+                            "its " +
+                                std::to_string(table.entries.size()) + " entries: add #include \"" +
+                                file + "\" there"});
+  }
+  return keys;
+}
+
+} // namespace
+
+std::vector<Entry> Sources::views() const {
+  std::vector<Entry> all;
+  all.reserve(entries.size());
+  for (const SourceEntry& e : entries)
+    all.push_back({e.key, e.text, e.file, e.line});
+  return all;
+}
+
+Sources read_sources(const fs::path& repository) {
+  Sources sources;
+  Reader reader(repository, sources);
+  if (!reader.read("catalogue/tables.def", 0))
+    throw BadInput("cannot read " + files::utf8_of(repository / "catalogue/tables.def"));
+  const std::set<std::string> untabled = find_untabled(repository, reader.tables, sources);
+
+  const HostKeys host = read_host_keys(repository);
+  sources.problems.insert(sources.problems.end(), host.problems.begin(), host.problems.end());
+  std::vector<Entry> declared = sources.views();
+  for (const SourceEntry& e : reader.broken)
+    declared.push_back({e.key, e.text, e.file, e.line});
+  for (Finding& f : check_keys(declared, host))
+    // the untabled table's finding already stands for its keys
+    if (f.file != kHostKeyFile || !untabled.count(f.key))
+      sources.problems.push_back(std::move(f));
+  return sources;
+}
+
+fs::path find_repository(const fs::path& start) {
+  std::error_code ignored;
+  for (fs::path dir = fs::absolute(start, ignored); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "catalogue" / "tables.def", ignored))
+      return dir;
+    if (dir == dir.parent_path())
+      break;
+  }
+  return {};
+}
+
+fs::path repository_of(const std::string& folder) {
+  const std::string shown = folder.empty() ? "the current folder" : folder;
+  const fs::path start = folder.empty() ? fs::current_path() : files::path_of(folder);
+  std::error_code ignored;
+  if (!fs::is_directory(start, ignored))
+    throw BadInput("no such folder: " + shown);
+  fs::path repository = find_repository(start);
+  if (repository.empty())
+    throw BadInput(shown +
+                   " is not within the pack's sources: no catalogue/tables.def there or above");
+  return repository;
+}
+
+Sources read_table(const fs::path& repository, const std::string& file) {
+  Sources sources;
+  Reader reader(repository, sources);
+  if (!reader.read(file, 0))
+    throw BadInput("cannot read " + file);
+  return sources;
+}
+
+Sources parse_table(const fs::path& repository, const std::string& file, std::string_view bytes) {
+  Sources sources;
+  Reader reader(repository, sources);
+  std::istringstream in{std::string(bytes)};
+  reader.read(in, file, 0);
+  return sources;
+}
+
+} // namespace catalogue

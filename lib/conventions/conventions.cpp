@@ -1,0 +1,430 @@
+// The rules of the catalogue's keys and texts, with their named exceptions.
+#include "lib/conventions/conventions.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <regex>
+
+#include "lib/catalogue/host_contract.h"
+#include "lib/catalogue/host_keys.h"
+#include "lib/text/utf.h"
+
+namespace conventions {
+namespace {
+
+using catalogue::Entry;
+using catalogue::Finding;
+using catalogue::kMaxLength;
+
+enum class Rule {
+  LowerCaseStart,
+  FullStop,
+  UnspacedMark,
+  UnspacedColon,
+  DegreeSign,
+  Apostrophe,
+  Ampersand,
+  ZCaron,
+  Eth,
+  EmptyLine,
+  BarePercent,
+  EmptyText,
+  IrregularKey,
+};
+
+struct Allowance {
+  Rule rule;
+  std::string_view key;
+};
+
+constexpr Allowance kAllowances[] = {
+#define ALLOW(rule, key) {Rule::rule, #key},
+#include "lib/conventions/exceptions.def"
+#undef ALLOW
+};
+
+// Each group as "KeyA, KeyB[, KeyC]", with its line in the file.
+struct SharedText {
+  std::string_view keys;
+  int line;
+};
+
+constexpr SharedText kSharedTexts[] = {
+#define SAME_TEXT(...) {#__VA_ARGS__, __LINE__},
+#include "lib/conventions/shared_texts.def"
+#undef SAME_TEXT
+};
+
+constexpr char16_t kBreak = u'\r';
+
+bool allowed(Rule rule, std::string_view key) {
+  return std::any_of(std::begin(kAllowances), std::end(kAllowances),
+                     [&](const Allowance& a) { return a.rule == rule && a.key == key; });
+}
+
+bool is_label(std::string_view key) {
+  return key.starts_with("GetTrLbl") || key.starts_with("GetTrlLbl") || key == "GetTrButtonsSize" ||
+         key.starts_with("GetTrCharSpacing");
+}
+bool is_dialog_message(std::string_view key) { return key.starts_with("GetTrDlg"); }
+bool is_format_string(std::string_view key) { return key.starts_with("GetTrFmt"); }
+
+bool is_ascii_letter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+bool is_lower_case(char16_t c) {
+  return (c >= u'a' && c <= u'z') || c == u'ä' || c == u'õ' || c == u'ö' || c == u'ü' ||
+         c == u'ž' || c == u'ð';
+}
+
+// Letters, digits, the space, the ASCII signs the catalogue uses, the Estonian
+// letters, the few named others and the line break; all within Windows-1252.
+bool in_character_set(char16_t c) {
+  if (is_ascii_letter(c) || (c >= u'0' && c <= u'9') || c == u' ' || c == kBreak)
+    return true;
+  return std::u16string_view(u"!\"%&'()*+,-./:;<=>?äõöüÄÕÖÜž\u00f0\u00b0").find(c) !=
+         std::u16string_view::npos;
+}
+
+// What the catalogue writes instead of the characters translators reach for.
+std::string instead_of(char16_t c) {
+  if (std::u16string_view(u"\u201c\u201d\u201e\u00ab\u00bb").find(c) != std::u16string_view::npos)
+    return ": write a plain double quote \\\" (around a %s placeholder only)";
+  if (std::u16string_view(u"\u2018\u2019\u201a").find(c) != std::u16string_view::npos)
+    return ": write the plain apostrophe ' where one is allowed";
+  if (c == u'\u0161' || c == u'\u0160')
+    return std::string(": write ") + (c == u'\u0161' ? "sh" : "Sh");
+  if (c == u'\u2026')
+    return ": no text carries an ellipsis, and three dots are not used either";
+  return "";
+}
+
+std::string code_point(char16_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+// The kinds of argument that a text's directives take, in order, in the
+// notation of the host's contract; %% takes none. Sets `bad` on any other use
+// of the percent sign.
+std::string arguments_of(std::u16string_view text, bool& any_directive, bool& bad) {
+  std::string kinds;
+  any_directive = bad = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'%')
+      continue;
+    const catalogue::Directive* d = catalogue::directive_at(text.substr(i));
+    if (!d) {
+      bad = true;
+      continue;
+    }
+    any_directive = true;
+    if (!d->kind.empty())
+      kinds.append(kinds.empty() ? "" : " ").append(d->kind);
+    i += d->spelling.size() - 1;
+  }
+  return kinds;
+}
+
+std::vector<std::string_view> words(std::string_view s) {
+  std::vector<std::string_view> all;
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t end = std::min(s.find(' ', at), s.size());
+    if (end > at)
+      all.push_back(s.substr(at, end - at));
+    at = end + 1;
+  }
+  return all;
+}
+
+using catalogue::in_notation;
+
+// How the text's directives depart from what the host passes.
+std::string placeholder_problem(std::string_view passed, std::string_view has) {
+  std::vector<std::string_view> want = words(passed), got = words(has);
+  std::string what =
+      "the host passes " + in_notation(passed) + ", the text has " + in_notation(has) + ": ";
+  std::sort(want.begin(), want.end());
+  std::sort(got.begin(), got.end());
+  if (want == got)
+    return what + "out of order";
+  std::vector<std::string_view> missing, extra;
+  std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                      std::back_inserter(missing));
+  std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+  auto listed = [](const std::vector<std::string_view>& kinds) {
+    std::string joined;
+    for (std::string_view k : kinds)
+      joined.append(joined.empty() ? "" : " ").append(k);
+    return in_notation(joined);
+  };
+  if (!missing.empty())
+    what += listed(missing) + " missing";
+  if (!extra.empty())
+    what += std::string(missing.empty() ? "" : ", ") + listed(extra) + " extra";
+  return what;
+}
+
+// Angle brackets stand only as a pseudo-item "<...>", around a placeholder
+// "<%s>" or in the arrow "==>": after the arrows are taken out, they must
+// pair up, each pair on one line and around something.
+bool angle_brackets_paired(std::u16string_view text) {
+  std::u16string rest(text);
+  for (std::size_t at; (at = rest.find(u"==>")) != std::u16string::npos;)
+    rest.erase(at, 3);
+  bool open = false;
+  std::size_t opened = 0;
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char16_t c = rest[i];
+    if (c == u'<') {
+      if (open)
+        return false;
+      open = true, opened = i;
+    } else if (c == u'>') {
+      if (!open || i == opened + 1)
+        return false;
+      open = false;
+    } else if (c == kBreak && open) {
+      return false;
+    }
+  }
+  return !open;
+}
+
+bool quotes_enclose_placeholders(std::u16string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'"')
+      continue;
+    if (text.substr(i, 4) != u"\"%s\"")
+      return false;
+    i += 3;
+  }
+  return true;
+}
+
+class Checker {
+public:
+  std::vector<Finding> findings;
+
+  void report(const Entry& e, std::string problem) {
+    findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(problem)});
+  }
+
+  void check_key(const Entry& e) {
+    static const std::regex grammar(
+        "Get(Tr(Mnu|Lbl|Fmt|Dlg|Dld|Hnt|Btn|Sta|Mon|Prn|Plg)|Dlg|Mnu|Oe|Flt|Shp)[A-Z][A-Za-z0-9]*");
+    const std::string key(e.key);
+    if (key.size() < 8 || key.size() > 29)
+      report(e, "key is not 8 to 29 characters long");
+    if (!allowed(Rule::IrregularKey, e.key) && !std::regex_match(key, grammar))
+      report(e, "key follows neither the key grammar (Get, Tr, a family code, an item in "
+                "capitalised English words) nor the list of irregular keys");
+  }
+
+  void check_characters(const Entry& e) {
+    const std::u16string_view t = e.text;
+    if (t.size() > kMaxLength)
+      report(e, "text is " + std::to_string(t.size()) + " code units long, more than " +
+                    std::to_string(kMaxLength));
+    for (char16_t c : t) {
+      if (c == 0)
+        report(e, "text holds a zero code unit");
+      else if (c >= 0xD800 && c <= 0xDFFF)
+        report(e, "text holds a surrogate code unit: characters outside the Basic "
+                  "Multilingual Plane are not used");
+      else if (c == u'\n')
+        report(e, "text holds a line feed: a line break is a single carriage return");
+      else if (!in_character_set(c))
+        report(e, "text holds " + code_point(c) + " (" + text::utf8(std::u16string_view(&c, 1)) +
+                      "), a character the catalogue does not use" + instead_of(c));
+    }
+    struct Restricted {
+      char16_t c;
+      Rule rule;
+      const char* problem;
+    };
+    static constexpr Restricted kRestricted[] = {
+        {u'\u00b0', Rule::DegreeSign, "a degree sign, which only the angle texts hold"},
+        {u'\'', Rule::Apostrophe,
+         "an apostrophe, which only joins a case ending to the product name in the named texts"},
+        {u'&', Rule::Ampersand, "an ampersand, which only the message-box accelerators use"},
+        {u'ž', Rule::ZCaron, "the letter ž, which only one named text holds"},
+        {u'\u00f0', Rule::Eth, "the letter ð, which only the retouch tool's hint holds"},
+    };
+    for (const Restricted& r : kRestricted)
+      if (t.find(r.c) != std::u16string_view::npos && !allowed(r.rule, e.key))
+        report(e, std::string("text holds ") + r.problem);
+  }
+
+  void check_layout(const Entry& e) {
+    const std::u16string_view t = e.text;
+    if (t.empty()) {
+      if (!allowed(Rule::EmptyText, e.key))
+        report(e, "text is empty");
+      return;
+    }
+    if (t.front() == kBreak || t.back() == kBreak)
+      report(e, "text begins or ends with a line break");
+    if (t.find(u" \r") != t.npos || t.find(u"\r ") != t.npos)
+      report(e, "a line break has a space beside it");
+    if (t.find(kBreak) != t.npos && !is_dialog_message(e.key) && !is_format_string(e.key))
+      report(e, "text has a line break, which only dialog messages and format strings have");
+    if (t.find(u"\r\r\r") != t.npos)
+      report(e, "text has three line breaks in a row");
+    else if (t.find(u"\r\r") != t.npos && !allowed(Rule::EmptyLine, e.key))
+      report(e, "text has an empty line (two line breaks in a row), which only the property "
+                "texts have");
+    if (t.front() == u' ')
+      report(e, "text begins with a space");
+    if (t.back() == u' ')
+      report(e, "text ends with a space");
+    if (t.find(u"  ") != t.npos)
+      report(e, "text has two spaces in a row");
+    if (is_lower_case(t.front()) && !allowed(Rule::LowerCaseStart, e.key))
+      report(e, "text begins with a lower-case letter; only unit words, month names and "
+                "the named blend mode do");
+  }
+
+  void check_punctuation(const Entry& e) {
+    const std::u16string_view t = e.text;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const bool spaced = i > 0 && t[i - 1] == u' ';
+      if (t[i] == u':' && !spaced && !allowed(Rule::UnspacedColon, e.key))
+        report(e, "a colon without a space before it; labels end in \" :\"");
+      if ((t[i] == u'?' || t[i] == u'!') && !spaced && !allowed(Rule::UnspacedMark, e.key))
+        report(e, std::string("a ") + (t[i] == u'?' ? "question" : "exclamation") +
+                      " mark without a space before it");
+    }
+    if (t.find(u'?') != t.npos && !is_dialog_message(e.key))
+      report(e, "a question mark outside the dialog messages");
+    if (t.ends_with(u" :") && !is_label(e.key))
+      report(e, "ends in \" :\" like a field label, but is not a label");
+    if (t.ends_with(u'.') && !is_dialog_message(e.key) && !allowed(Rule::FullStop, e.key))
+      report(e, "ends in a full stop, which only messages do");
+    if (t.find(u"...") != t.npos)
+      report(e, "three dots: no text carries an ellipsis");
+    if (!quotes_enclose_placeholders(t))
+      report(e, "a double quote that does not enclose a %s placeholder");
+    if (!angle_brackets_paired(t))
+      report(e, "an angle bracket outside a pseudo-item \"<...>\", a bracketed placeholder "
+                "or the arrow \"==>\"");
+  }
+
+  void check_directives(const Entry& e) {
+    bool any = false, bad = false;
+    const std::string kinds = arguments_of(e.text, any, bad);
+    if (bad && !(allowed(Rule::BarePercent, e.key) && !any))
+      report(e, "a percent sign that begins no directive: the directives are %d %s %f %.2f, "
+                "and a literal percent sign is written %%");
+    const catalogue::HostCall* call = catalogue::host_call(e.key);
+    if (call && kinds != call->arguments)
+      report(e, placeholder_problem(call->arguments, kinds));
+    else if (!call && any)
+      report(e, "text has directives (" + in_notation(kinds) +
+                    "), but the host formats it with no arguments");
+  }
+};
+
+std::vector<std::string_view> split_group(std::string_view group) {
+  std::vector<std::string_view> keys;
+  while (!group.empty()) {
+    const std::size_t comma = group.find(',');
+    keys.push_back(group.substr(0, comma));
+    group = comma == group.npos ? std::string_view() : group.substr(comma + 1);
+    while (group.starts_with(' '))
+      group.remove_prefix(1);
+  }
+  return keys;
+}
+
+// A group whose texts differ: the entries whose text most of the group does
+// not hold are the ones to edit; with no text held by most (two keys that
+// differ), every entry is named, each with the others' texts.
+void check_shared(const SharedGroup& group, const std::map<std::string_view, const Entry*>& by_key,
+                  Checker& checker) {
+  std::vector<const Entry*> members;
+  for (std::string_view key : group.keys)
+    if (auto it = by_key.find(key); it != by_key.end())
+      members.push_back(it->second);
+  std::map<std::u16string_view, std::size_t> holders;
+  for (const Entry* e : members)
+    ++holders[e->text];
+  if (holders.size() < 2)
+    return;
+  auto most = std::max_element(holders.begin(), holders.end(),
+                               [](const auto& a, const auto& b) { return a.second < b.second; });
+  const bool agreed = most->second * 2 > members.size();
+  const std::string where = std::string(kSharedTextFile) + ":" + std::to_string(group.line);
+  for (const Entry* e : members) {
+    if (agreed && e->text == most->first)
+      continue;
+    std::string others;
+    for (const Entry* o : members)
+      if (o != e && (!agreed || o->text == most->first))
+        others.append(others.empty() ? "" : ", ")
+            .append(o->key)
+            .append(" (" + std::string(o->file) + ":" + std::to_string(o->line) + ", \"" +
+                    text::utf8(o->text) + "\")");
+    checker.report(*e, "listed as sharing a text with " + others + " in " + where +
+                           ", but this text is \"" + text::utf8(e->text) +
+                           "\": make them equal, or take the key out of that line");
+  }
+}
+
+} // namespace
+
+std::span<const SharedGroup> shared_groups() {
+  static const std::vector<SharedGroup> groups = [] {
+    std::vector<SharedGroup> all;
+    for (const SharedText& group : kSharedTexts)
+      all.push_back({split_group(group.keys), group.line});
+    return all;
+  }();
+  return groups;
+}
+
+std::vector<Finding> check(std::span<const Entry> entries) {
+  Checker checker;
+  std::map<std::string, const Entry*> by_folded_key;
+  std::map<std::string_view, const Entry*> by_key;
+  std::map<std::u16string_view, const Entry*> by_text;
+  std::map<std::string_view, std::size_t> group_of;
+  const std::span<const SharedGroup> groups = shared_groups();
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (std::string_view key : groups[g].keys)
+      group_of[key] = g + 1;
+
+  for (const Entry& e : entries) {
+    checker.check_key(e);
+    checker.check_characters(e);
+    checker.check_layout(e);
+    checker.check_punctuation(e);
+    checker.check_directives(e);
+
+    const std::string folded = catalogue::folded(e.key);
+    // a key declared twice is the key contract's finding (check_keys)
+    if (auto [it, fresh] = by_folded_key.emplace(folded, &e); !fresh && it->second->key != e.key)
+      checker.report(e, "key differs only in case from " + std::string(it->second->key));
+    by_key.emplace(e.key, &e);
+
+    if (e.text.empty())
+      continue;
+    if (auto [it, fresh] = by_text.emplace(e.text, &e); !fresh) {
+      const std::size_t mine = group_of.count(e.key) ? group_of[e.key] : 0;
+      if (mine == 0 || mine != (group_of.count(it->second->key) ? group_of[it->second->key] : 0))
+        checker.report(e, "same text as " + std::string(it->second->key) +
+                              ", but the two are not listed as sharing a text");
+    }
+  }
+
+  for (const SharedGroup& group : groups)
+    check_shared(group, by_key, checker);
+  for (const catalogue::HostCall& c : catalogue::host_calls())
+    if (!by_key.count(c.key))
+      checker.findings.push_back({std::string(c.key), catalogue::kHostContractFile, c.line,
+                                  "the host calls this key, but the catalogue lacks it"});
+  return checker.findings;
+}
+
+} // namespace conventions

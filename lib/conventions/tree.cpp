@@ -1,0 +1,17 @@
+// A source tree read and checked.
+#include "lib/conventions/tree.h"
+
+#include "lib/conventions/conventions.h"
+
+namespace conventions {
+
+Checked check_tree(const std::filesystem::path& repository) {
+  Checked checked;
+  checked.sources = catalogue::read_sources(repository);
+  checked.findings = checked.sources.problems;
+  for (catalogue::Finding& f : check(checked.sources.views()))
+    checked.findings.push_back(std::move(f));
+  return checked;
+}
+
+} // namespace conventions

@@ -1,0 +1,24 @@
+// A source tree as every subcommand that reads it checks it, so that each
+// reports the tree in the same words as packtool check.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "lib/catalogue/finding.h"
+#include "lib/catalogue/sources.h"
+
+namespace conventions {
+
+struct Checked {
+  catalogue::Sources sources;
+  // what packtool check reports for the tree: the readers' problems, then
+  // the conventions' findings
+  std::vector<catalogue::Finding> findings;
+};
+
+// Reads the catalogue of `repository` and checks it; throws catalogue::BadInput
+// when catalogue/tables.def cannot be read.
+Checked check_tree(const std::filesystem::path& repository);
+
+} // namespace conventions

@@ -1,0 +1,181 @@
+// Reading and replacing files, checked at every step.
+#include "lib/files/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace files {
+
+namespace fs = std::filesystem;
+
+fs::path path_of(std::string_view utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8_of(const fs::path& path) {
+  const std::u8string s = path.generic_u8string();
+  return std::string(s.begin(), s.end());
+}
+
+std::string kind_of(fs::file_type type) {
+  switch (type) {
+  case fs::file_type::directory:
+    return "a directory";
+  case fs::file_type::character:
+    return "a character device";
+  case fs::file_type::block:
+    return "a block device";
+  case fs::file_type::fifo:
+    return "a named pipe";
+  case fs::file_type::socket:
+    return "a socket";
+  default:
+    return "a special file";
+  }
+}
+
+namespace {
+
+std::optional<std::string> refuse(Refusal& refusal, Refusal::Kind kind, std::string why) {
+  refusal.kind = kind;
+  refusal.why = std::move(why);
+  return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> read_file(const fs::path& path, std::uintmax_t limit, Refusal& refusal) {
+  std::error_code failed;
+  const fs::file_status status = fs::status(path, failed);
+  if (status.type() == fs::file_type::not_found)
+    return refuse(refusal, Refusal::kMissing, "no such file");
+  if (failed == std::errc::too_many_symbolic_link_levels)
+    return refuse(refusal, Refusal::kFailed, "its symbolic links form a loop");
+  if (failed)
+    return refuse(refusal, Refusal::kFailed, failed.message());
+  if (status.type() != fs::file_type::regular)
+    return refuse(refusal, Refusal::kNotRegular,
+                  "it is " + kind_of(status.type()) + ", not a file");
+  std::string bytes;
+#if defined(_WIN32)
+  const std::uintmax_t size = fs::file_size(path, failed);
+  if (failed)
+    return refuse(refusal, Refusal::kFailed, failed.message());
+  if (size > limit) {
+    refusal.size = size;
+    return refuse(refusal, Refusal::kTooLarge,
+                  "it is larger than " + std::to_string(limit) + " bytes");
+  }
+  std::ifstream in(path, std::ios::binary);
+  bytes.resize(static_cast<std::size_t>(size));
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
+    return refuse(refusal, Refusal::kFailed, "it cannot be read in full");
+#else
+  // not blocking, in case a pipe took the file's place since the look above
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return refuse(refusal, Refusal::kFailed, std::strerror(errno));
+  struct stat opened;
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    return refuse(refusal, Refusal::kNotRegular, "it is not a regular file");
+  }
+  if (static_cast<std::uintmax_t>(opened.st_size) > limit) {
+    ::close(fd);
+    refusal.size = static_cast<std::uintmax_t>(opened.st_size);
+    return refuse(refusal, Refusal::kTooLarge,
+                  "it is larger than " + std::to_string(limit) + " bytes");
+  }
+  // a file that grows while it is read (or a /proc file, which lists no size)
+  // is held to the limit too
+  char chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      const int error = errno;
+      ::close(fd);
+      return refuse(refusal, Refusal::kFailed, std::strerror(error));
+    }
+    if (got == 0)
+      break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > limit) {
+      ::close(fd);
+      refusal.size =
+          std::max<std::uintmax_t>(static_cast<std::uintmax_t>(opened.st_size), bytes.size());
+      return refuse(refusal, Refusal::kTooLarge,
+                    "it is larger than " + std::to_string(limit) + " bytes");
+    }
+  }
+  ::close(fd);
+#endif
+  return bytes;
+}
+
+#if !defined(_WIN32)
+
+Replacement::Replacement(const fs::path& target) : target_(target) {
+  // hidden beside the target, so the rename stays within one file system
+  std::string leaf = ".";
+  leaf.append(utf8_of(target.filename())).append(".XXXXXX");
+  std::string name = utf8_of(target.parent_path() / path_of(leaf));
+  const int fd = mkstemp(name.data());
+  if (fd < 0)
+    throw WriteError("cannot write beside " + utf8_of(target) + ": " + std::strerror(errno));
+  ::close(fd);
+  temp_ = name;
+  struct stat old;
+  mode_t mode = 0;
+  if (::stat(target.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0644 & ~mask;
+  }
+  if (::chmod(temp_.c_str(), mode) != 0)
+    throw WriteError("cannot write beside " + utf8_of(target) + ": " + std::strerror(errno));
+}
+
+Replacement::~Replacement() {
+  if (!temp_.empty())
+    ::unlink(temp_.c_str());
+}
+
+void Replacement::write(std::string_view bytes) {
+  const int fd = ::open(temp_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  bool ok = fd >= 0;
+  for (std::size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    ok = n > 0;
+    done += ok ? static_cast<std::size_t>(n) : 0;
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const int error = errno;
+  if (fd >= 0)
+    ok = ::close(fd) == 0 && ok;
+  if (!ok)
+    throw WriteError("cannot write " + utf8_of(target_) + ": " +
+                     std::strerror(error ? error : EIO));
+}
+
+void Replacement::commit() {
+  if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    throw WriteError("cannot replace " + utf8_of(target_) + ": " + std::strerror(errno));
+  temp_.clear();
+}
+
+#endif
+
+} // namespace files

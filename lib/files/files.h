@@ -1,0 +1,60 @@
+// The file system as the tools meet it: paths in UTF-8, a file read whole up
+// to a limit, and a file replaced atomically.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace files {
+
+// A path from UTF-8, whatever the system's narrow encoding is, and back.
+std::filesystem::path path_of(std::string_view utf8);
+std::string utf8_of(const std::filesystem::path& path);
+
+// What a file that is not a regular one is, in words: "a directory", "a named pipe".
+std::string kind_of(std::filesystem::file_type type);
+
+// Why a file could not be read whole.
+struct Refusal {
+  enum Kind { kMissing, kNotRegular, kTooLarge, kFailed } kind = kFailed;
+  std::string why;         // in words that follow "cannot read FILE: "
+  std::uintmax_t size = 0; // of a file too large
+};
+
+// The whole of the regular file at `path` if it holds at most `limit` bytes.
+// Anything else (a directory, a pipe or a device, which might never end) is
+// refused before a byte of it is read.
+std::optional<std::string> read_file(const std::filesystem::path& path, std::uintmax_t limit,
+                                     Refusal& refusal);
+
+#if !defined(_WIN32)
+struct WriteError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A file of our own beside `target`, renamed over it by commit() once it is
+// written and synced, so a reader sees the old file or the new one, never half
+// of either. The new file keeps the old one's permissions (a new one gets
+// 0644 less the umask). Unless committed, it is removed. Throws WriteError.
+class Replacement {
+public:
+  explicit Replacement(const std::filesystem::path& target);
+  ~Replacement();
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  const std::string& path() const { return temp_; }
+  void write(std::string_view bytes);
+  void commit();
+
+private:
+  std::filesystem::path target_;
+  std::string temp_;
+};
+#endif
+
+} // namespace files

@@ -1,0 +1,44 @@
+// The child's frames sent, and the parent's verdict on what a child sent.
+#include "lib/packs/child.h"
+
+#include "lib/catalogue/finding.h"
+#include "lib/packs/launch.h"
+#include "lib/packs/protocol.h"
+
+namespace packs {
+
+using catalogue::BadInput;
+
+void send_loaded() { launch::send(loaded_frame()); }
+
+void send_load_failed(const std::string& message) { launch::send(load_failed_frame(message)); }
+
+void send_text(const std::string& key, const char16_t* units, std::uint32_t length) {
+  launch::send(text_frame(key, units, length));
+}
+
+void send_done() { launch::send(done_frame()); }
+
+std::map<std::string, std::u16string> texts_from_child(const std::string& path,
+                                                       const std::vector<std::string>& keys) {
+  std::string bytes;
+  bool timed_out = false;
+  const std::string ended = launch::run_child(path, keys, bytes, timed_out);
+  Answer answer(keys);
+  const bool sound = answer.parse(bytes);
+  const std::string at = path + ": ";
+  if (!sound)
+    throw BadInput(at + "the pack sent garbage (" + *answer.bad + ") while " + answer.reading());
+  if (timed_out)
+    throw BadInput(at + "the pack hung (no answer within " + std::to_string(kTimeLimitSeconds) +
+                   " s) while " + answer.reading());
+  if (answer.failure && ended.empty())
+    throw BadInput("cannot load " + path + ": " + *answer.failure);
+  if (!ended.empty())
+    throw BadInput(at + ended + " while " + answer.reading());
+  if (!answer.done)
+    throw BadInput(at + "the pack ended its reader early while " + answer.reading());
+  return std::move(answer.texts);
+}
+
+} // namespace packs

@@ -1,0 +1,36 @@
+// A built pack opened by path as the host opens it: dlopen for the native
+// library, LoadLibraryW for the DLL, each key resolved by its exact name. The
+// pack's code runs in a child process, so a damaged pack cannot harm the tool.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace packs {
+
+class Library {
+public:
+  // `path` in UTF-8. Reads every text at once. Throws catalogue::BadInput for a missing
+  // or unreadable file, a file that is no library, a library of the other
+  // platform, one without any of the catalogue's keys, and a pack that
+  // crashes, hangs or answers garbage while it is read.
+  explicit Library(const std::string& path);
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // The exports that could be keys, as the file lists them; others (start-up
+  // code, C++ names) are never called.
+  const std::vector<std::string>& exports() const { return exports_; }
+
+  // What the entry `key` yields for a buffer larger than any text; nothing
+  // when the library has no such entry.
+  std::optional<std::u16string> text(const std::string& key) const;
+
+private:
+  std::vector<std::string> exports_;
+  std::map<std::string, std::u16string> texts_;
+};
+
+} // namespace packs

@@ -1,0 +1,110 @@
+// The frames between the child and the tool, little-endian: 'L' the pack is
+// loaded; 'F' u32 n, n bytes: it could not be loaded, and why; 'T' u16 n, the
+// key's n bytes, u32 length (or kNone), length UTF-16 units: one key's text;
+// 'D' every key sent.
+#include "lib/packs/protocol.h"
+
+#include <cstring>
+
+namespace packs {
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::size_t kMaxMessage = 4096;
+
+template <typename T> void put(std::string& frame, T value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  frame.append(bytes, sizeof(T));
+}
+
+std::string printable(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    out += (c > ' ' && c < 0x7F) ? c : '?';
+  return out.substr(0, 64);
+}
+
+} // namespace
+
+std::string loaded_frame() { return "L"; }
+
+std::string load_failed_frame(const std::string& message) {
+  std::string frame = "F";
+  const std::string cut = message.substr(0, kMaxMessage);
+  put(frame, static_cast<std::uint32_t>(cut.size()));
+  return frame + cut;
+}
+
+std::string text_frame(const std::string& key, const char16_t* units, std::uint32_t length) {
+  std::string frame = "T";
+  put(frame, static_cast<std::uint16_t>(key.size()));
+  frame += key;
+  put(frame, units ? length : kNone);
+  if (units)
+    frame.append(reinterpret_cast<const char*>(units), 2 * std::size_t{length});
+  return frame;
+}
+
+std::string done_frame() { return "D"; }
+
+bool Answer::parse(const std::string& bytes) {
+  std::size_t at = 0;
+  const auto take = [&](void* into, std::size_t n) {
+    if (bytes.size() - at < n)
+      return false;
+    std::memcpy(into, bytes.data() + at, n);
+    at += n;
+    return true;
+  };
+  while (at < bytes.size()) {
+    char type = 0;
+    take(&type, 1);
+    if (type == 'L' && !loaded) {
+      loaded = true;
+    } else if (type == 'F' && !loaded && !failure) {
+      std::uint32_t n = 0;
+      if (!take(&n, 4) || n > kMaxMessage)
+        return garbage("a message too long");
+      std::string message(n, '\0');
+      if (!take(message.data(), n))
+        return true; // cut short: the child's end says why
+      failure = std::move(message);
+    } else if (type == 'T' && loaded && !done && next_ < keys_.size()) {
+      std::uint16_t n = 0;
+      std::uint32_t length = 0;
+      std::string key;
+      if (!take(&n, 2))
+        return true;
+      key.resize(n);
+      if (!take(key.data(), n) || !take(&length, 4))
+        return true;
+      if (key != keys_[next_])
+        return garbage("key " + printable(key) + " where " + keys_[next_] + " was asked for");
+      if (length != kNone && length > kMaxUnits)
+        return garbage("a text of " + std::to_string(length) + " units");
+      if (length != kNone) {
+        std::u16string text(length, u'\0');
+        if (!take(text.data(), 2 * std::size_t{length}))
+          return true;
+        texts.emplace(key, std::move(text));
+      }
+      ++next_;
+    } else if (type == 'D' && loaded && next_ == keys_.size()) {
+      done = true;
+    } else {
+      return garbage("an unexpected frame");
+    }
+  }
+  return true;
+}
+
+std::string Answer::reading() const {
+  if (!loaded)
+    return "the pack was loaded";
+  if (next_ < keys_.size())
+    return keys_[next_] + " was read";
+  return "the pack was closed";
+}
+
+} // namespace packs

@@ -1,0 +1,48 @@
+// The frames in which the child that runs a pack's code sends its texts back
+// to the tool, and the parent's check of every frame it reads.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace packs {
+
+// Longer than any text (the longest has 144 code units), so nothing is cut;
+// a longer answer is garbage.
+constexpr std::uint32_t kMaxUnits = 4096;
+
+// The child's frames, as bytes.
+std::string loaded_frame();
+std::string load_failed_frame(const std::string& message);
+// `units` null when the pack has no entry `key`.
+std::string text_frame(const std::string& key, const char16_t* units, std::uint32_t length);
+std::string done_frame();
+
+// The frames read so far, checked against the keys asked for.
+class Answer {
+public:
+  explicit Answer(const std::vector<std::string>& keys) : keys_(keys) {}
+
+  // Takes every whole frame in `bytes`; false on anything but a frame expected next.
+  bool parse(const std::string& bytes);
+  // What the child was doing when it stopped.
+  std::string reading() const;
+
+  bool loaded = false, done = false;
+  std::optional<std::string> failure, bad;
+  std::map<std::string, std::u16string> texts;
+
+private:
+  bool garbage(std::string what) {
+    bad = std::move(what);
+    return false;
+  }
+
+  const std::vector<std::string>& keys_;
+  std::size_t next_ = 0;
+};
+
+} // namespace packs

@@ -1,0 +1,171 @@
+// packtool export's work: the catalogue as a PO file, each entry with the
+// comments a translator needs beside it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <sstream>
+#include <string_view>
+
+#include "lib/catalogue/finding.h"
+#include "lib/catalogue/host_contract.h"
+#include "lib/conventions/conventions.h"
+#include "lib/files/files.h"
+#include "lib/po/gettext.h"
+#include "lib/po/po.h"
+#include "lib/po/tree.h"
+#include "lib/text/utf.h"
+
+namespace po {
+namespace {
+
+namespace fs = std::filesystem;
+using catalogue::BadInput;
+
+std::vector<std::string> shared_with(std::string_view key) {
+  for (const conventions::SharedGroup& group : conventions::shared_groups()) {
+    if (std::find(group.keys.begin(), group.keys.end(), key) == group.keys.end())
+      continue;
+    std::vector<std::string> others;
+    for (std::string_view k : group.keys)
+      if (k != key)
+        others.emplace_back(k);
+    return others;
+  }
+  return {};
+}
+
+// What the host passes, in the notation a translator reads in the texts.
+std::string host_passes(std::string_view arguments) {
+  std::string out;
+  std::istringstream in{std::string(arguments)};
+  for (std::string kind; in >> kind;) {
+    out += out.empty() ? "the host passes: " : ", ";
+    if (const catalogue::Directive* d = catalogue::directive_of(kind))
+      out += catalogue::in_notation(kind) + " (" + std::string(d->meaning) + ")";
+    else
+      out += kind;
+  }
+  return out;
+}
+
+std::string translator_comments(const Tree& catalogue, const catalogue::SourceEntry& e) {
+  std::string lines;
+  if (std::string s = catalogue.section(e); !s.empty())
+    lines += "section: " + s + '\n';
+  const catalogue::HostCall* call = catalogue::host_call(e.key);
+  if (call)
+    lines += host_passes(call->arguments) + ", in this order\n";
+  if (e.text.find(u"%%") != e.text.npos)
+    lines += "%% is a percent sign shown as it is\n";
+  if (const std::vector<std::string> keys = shared_with(e.key); !keys.empty()) {
+    std::string list;
+    for (const std::string& k : keys)
+      list += (list.empty() ? "" : ", ") + k;
+    lines += "same text as " + list + ": keep them the same\n";
+  }
+  if (e.text.ends_with(u" :"))
+    lines += "field label: ends in \" :\"\n";
+  if (e.text.find(u'\r') != e.text.npos)
+    lines += "\\r is a line break\n";
+  lines += "at most " + std::to_string(catalogue::kMaxLength) + " UTF-16 code units\n";
+  return lines;
+}
+
+// When the translation was last revised, as a PO date: SOURCE_DATE_EPOCH when
+// set, as reproducible builds set it, else the date the pack itself gives
+// (GetTrDate, DD/MM/YYYY, at midnight UTC). Never the clock: two exports of
+// one tree are the same bytes.
+std::string revision_date(const Tree& catalogue) {
+  char date[32];
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+    const std::string_view digits = epoch;
+    std::tm utc{};
+    // 12 digits reach past the year 30000
+    const bool number =
+        digits.size() <= 12 && digits.find_first_not_of("0123456789") == digits.npos;
+    const std::time_t t = number ? static_cast<std::time_t>(std::stoll(epoch)) : 0;
+    if (!number || !gmtime_r(&t, &utc))
+      throw BadInput("SOURCE_DATE_EPOCH is not a count of seconds since 1970");
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M+0000", &utc);
+    return date;
+  }
+  const catalogue::SourceEntry* found = catalogue.entry("GetTrDate");
+  if (!found)
+    throw BadInput("the catalogue has no GetTrDate, which the PO file's revision date comes from");
+  const catalogue::SourceEntry& e = *found;
+  const std::string text = text::utf8(e.text);
+  int day = 0, month = 0, year = 0;
+  const auto digit = [&](std::size_t i) {
+    return i < text.size() && text[i] >= '0' && text[i] <= '9';
+  };
+  bool valid = text.size() == 10 && text[2] == '/' && text[5] == '/';
+  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
+    valid = valid && digit(i);
+  if (valid) {
+    day = std::stoi(text.substr(0, 2)), month = std::stoi(text.substr(3, 2));
+    year = std::stoi(text.substr(6, 4));
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    valid = month >= 1 && month <= 12 && day >= 1 &&
+            day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  }
+  if (!valid)
+    throw BadInput(e.file + ':' + std::to_string(e.line) +
+                   ": GetTrDate: not a date as DD/MM/YYYY, which the PO file's revision date "
+                   "comes from");
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d 00:00+0000", year, month, day);
+  return date;
+}
+
+std::string header(const Tree& catalogue, bool template_only) {
+  const auto text = [&](std::string_view key) {
+    const catalogue::SourceEntry* e = catalogue.entry(key);
+    return e ? text::utf8(e->text) : std::string();
+  };
+  std::string h = "Project-Id-Version: Zevik11_ET " + text("GetTrVersion") + '\n';
+  if (!template_only) {
+    // the fields msgfmt --check asks of a translation
+    h += "PO-Revision-Date: " + revision_date(catalogue) +
+         "\nLast-Translator: " + text("GetTrTranslation") +
+         "\nLanguage-Team: Estonian\nLanguage: et\n";
+  }
+  return h + "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+             "Content-Transfer-Encoding: 8bit\n";
+}
+
+} // namespace
+
+void export_catalogue(const fs::path& repository, const fs::path& file, bool template_only) {
+  const Tree catalogue(repository);
+  // before any message exists: a refused date leaves nothing to free
+  const std::string fields = header(catalogue, template_only);
+  PoFile po(po_file_create());
+  po_message_iterator_t at = po_message_iterator(po.get(), nullptr);
+  po_message_t head = po_message_create();
+  po_message_set_msgid(head, "");
+  po_message_set_msgstr(head, fields.c_str());
+  po_message_insert(at, head);
+  for (const catalogue::SourceEntry& e : catalogue.sources.entries) {
+    const std::string text = text::utf8(e.text);
+    po_message_t m = po_message_create();
+    po_message_set_msgctxt(m, e.key.c_str());
+    po_message_set_msgid(m, text.c_str());
+    po_message_set_msgstr(m, template_only ? "" : text.c_str());
+    po_message_add_filepos(m, e.file.c_str(), static_cast<std::size_t>(e.line));
+    po_message_set_extracted_comments(m, translator_comments(catalogue, e).c_str());
+    // the host formats exactly the texts of its contract; any other % is shown as it is
+    if (catalogue::host_call(e.key))
+      po_message_set_format(m, "c-format", 1);
+    else if (e.text.find(u'%') != e.text.npos)
+      po_message_set_format(m, "c-format", 0);
+    po_message_insert(at, m);
+  }
+  po_message_iterator_free(at);
+
+  files::Replacement out(file);
+  write_po(po, out.path(), files::utf8_of(file));
+  out.commit();
+}
+
+} // namespace po

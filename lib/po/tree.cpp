@@ -1,0 +1,83 @@
+// The sources that export and import read.
+#include "lib/po/tree.h"
+
+#include "lib/catalogue/finding.h"
+#include "lib/files/files.h"
+#include "lib/text/notation.h"
+
+namespace po {
+namespace {
+
+namespace fs = std::filesystem;
+using catalogue::BadInput;
+
+// Far beyond any table or PO file of the pack; a larger file is wrong input.
+constexpr std::uintmax_t kMaxFileSize = 64 << 20;
+
+} // namespace
+
+std::string read_whole(const fs::path& path, const std::string& shown) {
+  files::Refusal refusal;
+  std::optional<std::string> bytes = files::read_file(path, kMaxFileSize, refusal);
+  if (bytes)
+    return std::move(*bytes);
+  if (refusal.kind == files::Refusal::kTooLarge)
+    throw BadInput(shown + " is too large to be a catalogue file");
+  throw BadInput("cannot read " + shown + ": " + refusal.why);
+}
+
+Table::Table(std::string all) : bytes(std::move(all)) {
+  for (std::size_t begin = 0; begin < bytes.size();) {
+    std::size_t end = bytes.find('\n', begin);
+    const std::size_t next = end == bytes.npos ? bytes.size() : end + 1;
+    end = end == bytes.npos ? bytes.size() : end;
+    if (end > begin && bytes[end - 1] == '\r')
+      --end;
+    lines.emplace_back(begin, end);
+    begin = next;
+  }
+}
+
+std::string_view Table::line(int n) const {
+  if (n < 1 || static_cast<std::size_t>(n) > lines.size())
+    return {};
+  auto [begin, end] = lines[static_cast<std::size_t>(n) - 1];
+  std::string_view l(bytes.data() + begin, end - begin);
+  if (n == 1 && l.starts_with("\xEF\xBB\xBF"))
+    l.remove_prefix(3);
+  return l;
+}
+
+Tree::Tree(const fs::path& repository) : root(repository) {
+  sources = catalogue::read_sources(repository);
+  // a missing or broken list is among the problems, refused below
+  host = catalogue::read_host_keys(repository);
+  for (const catalogue::HostKey& k : host.keys)
+    host_keys.insert(k.key);
+  if (!sources.problems.empty())
+    throw BadInput(catalogue::finding_line(sources.problems.front()) +
+                   " (the tables must read cleanly; see packtool check)");
+  for (std::size_t i = 0; i < sources.entries.size(); ++i) {
+    const catalogue::SourceEntry& e = sources.entries[i];
+    if (!index.emplace(e.key, i).second)
+      throw BadInput(e.file + ':' + std::to_string(e.line) + ": " + e.key +
+                     ": key is declared twice in the tables (see packtool check)");
+    if (!tables.count(e.file))
+      tables.emplace(e.file, Table(read_whole(root / e.file, e.file)));
+  }
+}
+
+std::string Tree::section(const catalogue::SourceEntry& e) const {
+  const Table& t = tables.at(e.file);
+  for (int n = e.line - 1; n > 0; --n)
+    if (std::string_view l = text::trimmed(t.line(n)); l.starts_with("//"))
+      return std::string(text::trimmed(l.substr(2)));
+  return {};
+}
+
+const catalogue::SourceEntry* Tree::entry(std::string_view key) const {
+  const auto it = index.find(key);
+  return it == index.end() ? nullptr : &sources.entries[it->second];
+}
+
+} // namespace po

@@ -1,0 +1,52 @@
+// The pack's sources as export and import take them: the catalogue read from
+// its tables, which must read cleanly, and each table's bytes with where its
+// lines lie, so that a line can be rewritten and all else kept byte for byte.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/catalogue/host_keys.h"
+#include "lib/catalogue/sources.h"
+
+namespace po {
+
+// A table's bytes and where each of its lines lies, line ends excluded.
+struct Table {
+  std::string bytes;
+  std::vector<std::pair<std::size_t, std::size_t>> lines; // [begin, end) of line n + 1
+
+  explicit Table(std::string all);
+  // Line `n`, counted from 1, without its line end (nor a byte-order mark); empty past the end.
+  std::string_view line(int n) const;
+};
+
+// The catalogue as the tables hold it, refused unless it reads cleanly: a PO
+// file of a broken catalogue would map some lines to no entry. Throws
+// catalogue::BadInput.
+struct Tree {
+  std::filesystem::path root;
+  catalogue::Sources sources;
+  std::map<std::string, Table> tables;
+  std::map<std::string, std::size_t, std::less<>> index; // key -> entry
+  std::set<std::string, std::less<>> host_keys;          // as Zevik11_ET.def lists them
+  catalogue::HostKeys host;
+
+  explicit Tree(const std::filesystem::path& repository);
+
+  // The entry of `key`; null when the tables have none.
+  const catalogue::SourceEntry* entry(std::string_view key) const;
+  // The nearest whole-line comment above the entry in its table.
+  std::string section(const catalogue::SourceEntry& e) const;
+};
+
+// The whole of a file the import or export reads, named `shown` in messages.
+std::string read_whole(const std::filesystem::path& path, const std::string& shown);
+
+} // namespace po

@@ -1,0 +1,210 @@
+// The spell check on Hunspell.
+#include "lib/spell/spell.h"
+
+#include <hunspell/hunspell.hxx>
+#include <iconv.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "lib/catalogue/host_contract.h"
+#include "lib/files/files.h"
+#include "lib/text/utf.h"
+
+namespace spell {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Hunspell takes no longer word; nothing in the catalogue comes near it.
+constexpr std::size_t kMaxWordBytes = 100;
+// Far beyond any word list the pack would keep.
+constexpr std::uintmax_t kMaxListBytes = 1 << 20;
+
+// Latin letters, the Estonian ones and š, ž among them; everything else
+// separates words.
+bool is_letter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+         (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7);
+}
+
+// The length of the directive at the start of `text`, 0 if there is none.
+std::size_t directive_length(std::u16string_view text) {
+  const catalogue::Directive* d = catalogue::directive_at(text);
+  return d ? d->spelling.size() : 0;
+}
+
+std::vector<std::u16string_view> parts_of(std::u16string_view word) {
+  std::vector<std::u16string_view> parts;
+  for (std::size_t start = 0;;) {
+    const std::size_t hyphen = word.find(u'-', start);
+    parts.push_back(word.substr(start, hyphen - start));
+    if (hyphen == word.npos)
+      return parts;
+    start = hyphen + 1;
+  }
+}
+
+std::string in_utf8(std::u16string_view text) { return text::utf8(text); }
+
+} // namespace
+
+// One iconv conversion; Hunspell wants words in the encoding its .aff names.
+class Dictionary::Converter {
+public:
+  Converter(const std::string& to, const std::string& from)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      throw BadInput("cannot convert from " + from + " to " + to);
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Nothing when `in` is not valid in the source encoding or holds a
+  // character the target lacks.
+  std::optional<std::string> operator()(std::string_view in) const {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    // UTF-8 takes at most three bytes for a character of an 8-bit encoding
+    std::string out(in.size() * 4 + 4, '\0');
+    char* from = const_cast<char*>(in.data());
+    std::size_t left = in.size(), room = out.size();
+    char* to = out.data();
+    if (iconv(cd_, &from, &left, &to, &room) == static_cast<std::size_t>(-1) ||
+        iconv(cd_, nullptr, nullptr, &to, &room) == static_cast<std::size_t>(-1))
+      return std::nullopt;
+    out.resize(out.size() - room);
+    return out;
+  }
+
+private:
+  iconv_t cd_;
+};
+
+std::vector<std::u16string> words_of(std::u16string_view text) {
+  std::vector<std::u16string> words;
+  std::u16string word;
+  const auto end_word = [&] {
+    while (!word.empty() && word.back() == u'-')
+      word.pop_back();
+    if (word.size() > 1)
+      words.push_back(word);
+    word.clear();
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t n = directive_length(text.substr(i))) {
+      end_word();
+      i += n;
+      continue;
+    }
+    const char16_t c = text[i++];
+    if (is_letter(c))
+      word += c;
+    else if (c == u'-' && !word.empty() && word.back() != u'-')
+      word += c; // a compound goes on only if a letter follows
+    else
+      end_word();
+  }
+  end_word();
+  return words;
+}
+
+Dictionary::Dictionary(const fs::path& stem) {
+  fs::path aff = stem, dic = stem;
+  aff += ".aff";
+  dic += ".dic";
+  std::error_code ignored;
+  if (!fs::is_regular_file(aff, ignored) || !fs::is_regular_file(dic, ignored) ||
+      !std::ifstream(aff) || !std::ifstream(dic))
+    throw BadInput("no Hunspell dictionary " + stem.string() +
+                   ".aff/.dic: install the Estonian one with apt-get install myspell-et");
+  hunspell_ = std::make_unique<Hunspell>(aff.c_str(), dic.c_str());
+  const std::string encoding = hunspell_->get_dict_encoding();
+  try {
+    to_dictionary_ = std::make_unique<Converter>(encoding, "UTF-8");
+    from_dictionary_ = std::make_unique<Converter>("UTF-8", encoding);
+  } catch (const BadInput&) {
+    throw BadInput(aff.string() + " names an encoding this system cannot convert: " + encoding);
+  }
+}
+
+Dictionary::~Dictionary() = default;
+
+void Dictionary::add_words(const fs::path& list) {
+  files::Refusal refusal;
+  const std::optional<std::string> all = files::read_file(list, kMaxListBytes, refusal);
+  if (!all && refusal.kind == files::Refusal::kTooLarge)
+    throw BadInput("the word list " + list.string() + " is over 1 MiB: is it a word list?");
+  if (!all)
+    throw BadInput("cannot read the word list " + list.string());
+  std::istringstream lines(*all);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    const std::string where = list.string() + ':' + std::to_string(number) + ": ";
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
+      line.erase(0, 3);
+    line.erase(std::min(line.find('#'), line.size()));
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == line.npos)
+      continue;
+    const std::string word = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    const auto encoded = (*to_dictionary_)(word);
+    const std::optional<std::u16string> units = text::utf16(word);
+    if (!encoded || !units)
+      throw BadInput(where + "\"" + word + "\" is not valid UTF-8 or has a letter the " +
+                     hunspell_->get_dict_encoding() + " dictionary lacks");
+    if (word.size() > kMaxWordBytes || !std::all_of(units->begin(), units->end(), is_letter))
+      throw BadInput(where + "\"" + word + "\" is not one word of letters");
+    hunspell_->add(*encoded);
+  }
+}
+
+bool Dictionary::knows_whole(std::u16string_view word) {
+  const auto encoded = (*to_dictionary_)(in_utf8(word));
+  return encoded && hunspell_->spell(*encoded);
+}
+
+bool Dictionary::knows(std::u16string_view word) {
+  if (knows_whole(word))
+    return true;
+  const auto parts = parts_of(word);
+  return parts.size() > 1 && std::all_of(parts.begin(), parts.end(), [&](auto part) {
+           return part.size() < 2 || knows_whole(part);
+         });
+}
+
+std::vector<std::string> Dictionary::suggestions(std::u16string_view word, std::size_t limit) {
+  std::vector<std::string> out;
+  const auto encoded = (*to_dictionary_)(in_utf8(word));
+  if (!encoded)
+    return out;
+  for (const std::string& s : hunspell_->suggest(*encoded))
+    if (const auto utf8 = (*from_dictionary_)(s); utf8 && out.size() < limit)
+      out.push_back(*utf8);
+  return out;
+}
+
+Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictionary) {
+  Report report;
+  for (const catalogue::SourceEntry& e : entries) {
+    std::vector<std::u16string> unknown;
+    for (const std::u16string& word : words_of(e.text)) {
+      ++report.words;
+      if (dictionary.knows(word))
+        continue;
+      for (std::u16string_view part : parts_of(word))
+        if (part.size() > 1 && !dictionary.knows(part) &&
+            std::find(unknown.begin(), unknown.end(), part) == unknown.end())
+          unknown.emplace_back(part);
+    }
+    for (const std::u16string& word : unknown)
+      report.findings.push_back(
+          {e.key, e.file, e.line, in_utf8(word), dictionary.suggestions(word)});
+  }
+  return report;
+}
+
+} // namespace spell

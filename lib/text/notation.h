@@ -1,0 +1,34 @@
+// The tables' notation of a text, written and read in this one place: what a
+// translator types between the quotes of u"...", and what every tool prints.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// A text in the notation of the tables, in UTF-8: \r, \n, \t and \\, with
+// `escape_quotes` also \"; other control characters and a lone surrogate half
+// as \uXXXX.
+std::string notation(std::u16string_view units, bool escape_quotes);
+
+// Between double quotes, in the notation of the tables.
+std::string in_quotes(std::u16string_view units);
+
+// Reads one escape from `rest`, which starts after its backslash, appends
+// what it stands for to `units` and takes it off `rest`. Empty on success,
+// else what is wrong, in words for a translator.
+std::string read_escape(std::string_view& rest, std::u16string& units);
+
+// Where the body of a literal ends: the position in `body` (which starts
+// after the opening quote) of the closing quote, or npos when there is none.
+std::size_t literal_end(std::string_view body);
+
+// `s` without the spaces, tabs and carriage returns at either end.
+std::string_view trimmed(std::string_view s);
+
+// "1 entry", "2 entries".
+std::string counted(std::size_t n, const char* one, const char* many);
+
+} // namespace text
