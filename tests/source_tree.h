@@ -14,6 +14,8 @@
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/sources.h"
+#include "tests/support/files.h"
+#include "tests/support/findings.h"
 
 class SourceTree {
 public:
@@ -36,12 +38,7 @@ public:
 
   const std::filesystem::path& root() const { return root_; }
 
-  std::string read(const std::string& file) const {
-    std::ifstream in(root_ / file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string read(const std::string& file) const { return support::read_file(root_ / file); }
   void write(const std::string& file, const std::string& content) const {
     std::ofstream(root_ / file, std::ios::binary) << content;
   }
@@ -55,11 +52,7 @@ public:
 
   // What read_sources reports, one finding a line in packtool's form.
   std::string problems() const {
-    std::string all;
-    for (const catalogue::Finding& f : catalogue::read_sources(root_).problems)
-      all += f.file + ":" + std::to_string(f.line) + ": " + (f.key.empty() ? "" : f.key + ": ") +
-             f.problem + "\n";
-    return all;
+    return support::finding_lines(catalogue::read_sources(root_).problems);
   }
 
 private:

@@ -9,18 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/catalogue/host_contract.h"
 #include "lib/conventions/conventions.h"
+#include "lib/text/utf.h"
 #include "tests/report.h"
+#include "tests/support/findings.h"
 
 namespace {
 
 using catalogue::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
-  std::string all;
-  for (const auto& f : conventions::check(entries))
-    all += f.file + ":" + std::to_string(f.line) + ": " + f.key + ": " + f.problem + "\n";
-  return all;
+  return support::finding_lines(conventions::check(entries));
 }
 
 TEST(Conventions, CatalogueKeepsThem) {
@@ -148,16 +148,8 @@ std::vector<std::string_view> allowed(std::string_view rule) {
 }
 
 std::vector<std::string_view> passed(std::string_view kind) {
-  static constexpr struct {
-    std::string_view key, arguments;
-  } kCalls[] = {
-#define CALL(key, arguments) {#key, arguments},
-#include "lib/catalogue/host_contract.def"
-#include "lib/text/utf.h"
-#undef CALL
-  };
   std::vector<std::string_view> keys;
-  for (const auto& c : kCalls) {
+  for (const catalogue::HostCall& c : catalogue::host_calls()) {
     bool passes = kind.empty() && !c.arguments.empty();
     for (std::size_t at = 0; at < c.arguments.size() && !passes; at = c.arguments.find(' ', at)) {
       at += c.arguments[at] == ' ';

@@ -21,82 +21,27 @@
 #include <thread>
 #include <vector>
 
-#include "tests/scratch.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 // Beyond the tool's own limit of 10 s for a pack, and Wine's start.
 constexpr auto kBound = std::chrono::seconds(40);
 
-struct Outcome {
-  int status = -1; // the exit status, when it exited
-  int signal = 0;  // the signal that ended it, when one did
-  bool hung = false;
-  std::string out, err;
-};
+using support::Outcome;
+using support::scratch;
 
-// Runs every command, eight at a time, each killed once it outlasts kBound.
+// Eight at a time, each killed with all it started once it outlasts kBound.
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands) {
-  struct Running {
-    pid_t pid;
-    std::size_t index;
-    Clock::time_point start;
-  };
-  std::vector<Outcome> outcomes(commands.size());
-  const auto out_of = [](std::size_t i) { return scratch() / ("out_" + std::to_string(i)); };
-  const auto err_of = [](std::size_t i) { return scratch() / ("err_" + std::to_string(i)); };
-  std::vector<Running> running;
-  std::size_t next = 0;
-  while (next < commands.size() || !running.empty()) {
-    while (next < commands.size() && running.size() < 8) {
-      const std::string out = out_of(next), err = err_of(next);
-      std::vector<char*> argv;
-      for (const std::string& a : commands[next])
-        argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      const pid_t pid = fork();
-      if (pid == 0) {
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        setpgid(0, 0); // so a hung run goes with all it started
-        execvp(argv[0], argv.data());
-        _exit(126);
-      }
-      running.push_back({pid, next++, Clock::now()});
-    }
-    for (auto r = running.begin(); r != running.end();) {
-      Outcome& o = outcomes[r->index];
-      int status = 0;
-      pid_t done = waitpid(r->pid, &status, WNOHANG);
-      if (done == 0 && Clock::now() - r->start > kBound) {
-        o.hung = true;
-        kill(-r->pid, SIGKILL);
-        kill(r->pid, SIGKILL);
-        done = waitpid(r->pid, &status, 0);
-      }
-      if (done == 0) {
-        ++r;
-        continue;
-      }
-      if (WIFEXITED(status))
-        o.status = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status))
-        o.signal = WTERMSIG(status);
-      o.out = read_file(out_of(r->index));
-      o.err = read_file(err_of(r->index));
-      r = running.erase(r);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return outcomes;
+  return support::run_all(commands, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
 }
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  const std::string bytes = support::read_file(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 // `count` copies of `pack`, each damaged at one seeded place: a bit flipped, a

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
 namespace {
 
 struct Instruction {
@@ -20,14 +23,12 @@ struct Instruction {
 // objdump prints "  address:\tbytes\tmnemonic operands  # comment"; a long
 // instruction's further bytes come on a line with no third field.
 std::vector<Instruction> disassembly(const std::string& path) {
-  const std::string command = "x86_64-w64-mingw32-objdump -d --no-show-raw-insn '" + path + "'";
+  const support::Outcome run =
+      support::run({"x86_64-w64-mingw32-objdump", "-d", "--no-show-raw-insn", path});
   std::vector<Instruction> code;
-  FILE* objdump = popen(command.c_str(), "r");
-  if (!objdump)
+  if (run.status != 0)
     return code;
-  char line[1024];
-  while (std::fgets(line, sizeof line, objdump)) {
-    std::string s(line);
+  for (const std::string& s : support::lines_of(run.out)) {
     const auto colon = s.find(":\t");
     if (colon == std::string::npos)
       continue;
@@ -36,8 +37,6 @@ std::vector<Instruction> disassembly(const std::string& path) {
     text.erase(text.find_last_not_of(' ') + 1);
     code.push_back({s.substr(s.find_first_not_of(' '), colon - s.find_first_not_of(' ')), text});
   }
-  if (pclose(objdump) != 0)
-    code.clear();
   return code;
 }
 

@@ -11,6 +11,8 @@
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/host_keys.h"
 #include "lib/text/utf.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -22,20 +24,12 @@ std::set<std::string> host_keys() {
 }
 
 // The lines a command prints, line ends taken off; the test fails if it fails.
-std::vector<std::string> output_of(const std::string& command) {
-  std::vector<std::string> lines;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) {
-    ADD_FAILURE() << "cannot run " << command;
-    return lines;
-  }
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe)) {
-    std::string s(line);
-    s.erase(s.find_last_not_of("\r\n") + 1);
-    lines.push_back(s);
-  }
-  EXPECT_EQ(pclose(pipe), 0) << command;
+std::vector<std::string> output_of(const std::vector<std::string>& command) {
+  const support::Outcome run = support::run(command);
+  EXPECT_EQ(run.status, 0) << command.front() << ": " << run.err;
+  std::vector<std::string> lines = support::lines_of(run.out);
+  for (std::string& line : lines)
+    line.erase(line.find_last_not_of('\r') + 1);
   return lines;
 }
 
@@ -51,8 +45,7 @@ TEST(Exports, CatalogueHas946UniqueKeys) {
 TEST(Exports, NativeLibraryExportsExactlyTheKeys) {
   std::set<std::string> exported;
   // a versioned name would show as KEY@@NODE and differ from every key
-  for (const std::string& s :
-       output_of(std::string("nm -D --defined-only '") + ZEVIK_LIBRARY + "'"))
+  for (const std::string& s : output_of({"nm", "-D", "--defined-only", ZEVIK_LIBRARY}))
     exported.insert(s.substr(s.rfind(' ') + 1));
   EXPECT_EQ(exported, host_keys());
 }
@@ -84,8 +77,7 @@ TEST_F(Dll, ExportsExactlyTheKeysUnderItsOwnName) {
 // As many addresses as names: no export is reachable by ordinal alone.
 TEST_F(Dll, HasNoOrdinalOnlyExports) {
   std::string addresses, names;
-  for (const std::string& line :
-       output_of(std::string("x86_64-w64-mingw32-objdump -p '") + ZEVIK_DLL + "'")) {
+  for (const std::string& line : output_of({"x86_64-w64-mingw32-objdump", "-p", ZEVIK_DLL})) {
     // the counts come first, the tables' addresses under the same names after them
     if (addresses.empty() && line.find("Export Address Table \t") != line.npos)
       addresses = line.substr(line.find_last_of(" \t") + 1);

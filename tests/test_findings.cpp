@@ -9,16 +9,14 @@
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
 #include "tests/source_tree.h"
+#include "tests/support/findings.h"
 
 namespace {
 
 using catalogue::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
-  std::string all;
-  for (const catalogue::Finding& f : conventions::check(entries))
-    all += f.file + ":" + std::to_string(f.line) + ": " + f.key + ": " + f.problem + "\n";
-  return all;
+  return support::finding_lines(conventions::check(entries));
 }
 
 // "lib/conventions/shared_texts.def:LINE" of the group that lists `key`.

@@ -15,47 +15,30 @@
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
 #include "tests/pack.h"
-#include "tests/run_tool.h"
-#include "tests/scratch.h"
+#include "tests/support/files.h"
+#include "tests/support/findings.h"
+#include "tests/support/run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s)
-    q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = support::Outcome;
+using support::lines_of;
+using support::read_file;
+using support::scratch;
 
 // `shell` runs before the tool, in the same shell (a ulimit); `out_to` takes
-// standard output instead of a file of the test's own.
+// standard output instead of a file of the runner's.
 Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path(),
                 const std::string& shell = "", const std::string& out_to = "") {
-  std::string command = "cd " + shell_quoted(cwd.string()) + " && " + shell +
-                        (shell.empty() ? "" : " && ") + shell_quoted(ZEVIK_PACKTOOL);
-  for (const std::string& a : args)
-    command += ' ' + shell_quoted(a);
-  const fs::path out = scratch() / "out", err = scratch() / "err";
-  command += " >" + shell_quoted(out_to.empty() ? out.string() : out_to) + " 2>" +
-             shell_quoted(err.string());
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+  std::vector<std::string> command = {ZEVIK_PACKTOOL};
+  command.insert(command.end(), args.begin(), args.end());
+  return support::run(command, {.cwd = cwd, .shell = shell, .out = out_to});
 }
 
-using run_tool::lines_of;
-
 std::string finding_lines(std::span<const catalogue::Entry> entries) {
-  std::string all;
-  for (const auto& f : conventions::check(entries))
-    all += f.file + ":" + std::to_string(f.line) + ": " + f.key + ": " + f.problem + "\n";
-  return all;
+  return support::finding_lines(conventions::check(entries));
 }
 
 TEST(PackTool, SourcesParseToTheCompiledCatalogue) {

@@ -13,8 +13,9 @@
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/sources.h"
 #include "lib/text/utf.h"
-#include "tests/run_tool.h"
 #include "tests/source_tree.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 // The tool under test; packtool itself once export and import join it.
 #ifndef ZEVIK_PACKTOOL
@@ -25,10 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using run_tool::lines_of;
-using run_tool::Outcome;
-using run_tool::quoted;
-using run_tool::slurp;
+using support::lines_of;
+using support::Outcome;
 
 void spill(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -39,7 +38,7 @@ std::map<std::string, std::string> contents(const fs::path& root) {
   std::map<std::string, std::string> all;
   for (const auto& f : fs::recursive_directory_iterator(root))
     if (f.is_regular_file())
-      all[fs::relative(f.path(), root).string()] = slurp(f.path());
+      all[fs::relative(f.path(), root).string()] = support::read_file(f.path());
   return all;
 }
 
@@ -64,7 +63,7 @@ protected:
       command.push_back("SOURCE_DATE_EPOCH=" + epoch);
     command.push_back(ZEVIK_PACKTOOL);
     command.insert(command.end(), args.begin(), args.end());
-    return run_tool::run(command, dir_);
+    return support::run(command);
   }
 
   // The catalogue exported to po/NAME, its text.
@@ -72,7 +71,7 @@ protected:
     const Outcome r = tool({"export", tree_.string(), "-o", (dir_ / name).string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    return slurp(dir_ / name);
+    return support::read_file(dir_ / name);
   }
 
   Outcome imported(const std::string& po, const std::string& name = "edited.po") {
@@ -126,7 +125,7 @@ TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
       tool({"export", tree_.string(), "--template", "-o", (dir_ / "template.pot").string()}).status,
       0);
   for (const char* name : {"export.po", "template.pot"}) {
-    const Outcome r = imported(slurp(dir_ / name), name);
+    const Outcome r = imported(support::read_file(dir_ / name), name);
     EXPECT_EQ(r.status, 0) << name << '\n' << r.out << r.err;
     EXPECT_EQ(contents(tree_), before) << name;
   }
@@ -184,10 +183,8 @@ TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
   const std::string po = exported();
   const auto msgfmt = [&](const std::string& text) {
     spill(dir_ / "msgfmt.po", text);
-    const std::string command =
-        "msgfmt --check -o /dev/null " + quoted((dir_ / "msgfmt.po").string()) + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return support::run({"msgfmt", "--check", "-o", "/dev/null", (dir_ / "msgfmt.po").string()})
+        .status;
   };
   EXPECT_EQ(msgfmt(po), 0);
   const struct {
@@ -290,13 +287,13 @@ TEST_F(PoFiles, TranslationsComeBackCodeUnitForCodeUnit) {
 TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
   const fs::path table = tree_ / "catalogue/menu_filter.def";
   std::string crlf;
-  for (const std::string& line : lines_of(slurp(table)))
+  for (const std::string& line : lines_of(support::read_file(table)))
     crlf += line + "\r\n";
   spill(table, crlf);
   const catalogue::SourceEntry e = source("GetTrMnuBlur");
   const Outcome r = imported(with_msgstr(exported(), "GetTrMnuBlur", "Udustamine"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::string is = slurp(table);
+  const std::string is = support::read_file(table);
   std::vector<std::string> expected = lines_of(crlf);
   expected[e.line - 1] = replaced(expected[e.line - 1], "Ähmastamine\"", "Udustamine\"");
   std::string joined;

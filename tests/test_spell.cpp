@@ -12,8 +12,8 @@
 #include "lib/catalogue/sources.h"
 #include "lib/spell/spell.h"
 #include "lib/text/utf.h"
-#include "tests/run_tool.h"
 #include "tests/source_tree.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -38,12 +38,12 @@ fs::path fresh_folder(const std::string& name) {
   return folder;
 }
 
-using run_tool::Outcome;
+using support::Outcome;
 
 Outcome packtool_spell(const std::vector<std::string>& args) {
   std::vector<std::string> command = {ZEVIK_PACKTOOL, "spell"};
   command.insert(command.end(), args.begin(), args.end());
-  return run_tool::run(command, fresh_folder("run"));
+  return support::run(command);
 }
 
 TEST(Spell, WordsOfATextLeaveOutDirectivesDigitsAndSingleLetters) {

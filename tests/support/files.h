@@ -1,0 +1,20 @@
+// Files for the tests: read whole, split into lines, and a folder of the test
+// process's own.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace support {
+
+// The whole file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// A folder of this test process's own, gone when it ends.
+const std::filesystem::path& scratch();
+
+} // namespace support

@@ -1,0 +1,35 @@
+// Running the built tools as a translator would from a shell: one runner for
+// every test, each child in a process group of its own, with an optional
+// deadline past which the group is killed.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace support {
+
+struct Outcome {
+  int status = -1; // the exit status, when it exited
+  int signal = 0;  // the signal that ended it, when one did
+  bool hung = false;
+  std::string out, err;
+};
+
+struct Options {
+  std::filesystem::path cwd;        // where it runs; this process's folder when empty
+  std::string shell;                // run first in a shell of its own, e.g. "ulimit -v 16000"
+  std::filesystem::path out;        // standard output goes here instead of a file of the runner's
+  std::chrono::seconds deadline{0}; // killed, with all it started, past this; none when 0
+};
+
+// Runs `command` (the program, then its arguments) and keeps its exit status
+// and both of its outputs.
+Outcome run(const std::vector<std::string>& command, const Options& options = {});
+
+// Runs every command, `at_once` at a time, each with `options`.
+std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,
+                             const Options& options, std::size_t at_once = 8);
+
+} // namespace support

@@ -1,0 +1,144 @@
+// The tests' runner, file reader and findings formatter.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/files.h"
+#include "tests/support/findings.h"
+#include "tests/support/run.h"
+
+namespace support {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+const fs::path& scratch() {
+  struct Folder {
+    fs::path path;
+    explicit Folder(fs::path p) : path(std::move(p)) { fs::create_directories(path); }
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  };
+  static const Folder folder(fs::temp_directory_path() /
+                             ("pack_tests_" + std::to_string(getpid())));
+  return folder.path;
+}
+
+std::string finding_lines(std::span<const catalogue::Finding> findings) {
+  std::string all;
+  for (const catalogue::Finding& f : findings)
+    all += catalogue::finding_line(f) + '\n';
+  return all;
+}
+
+namespace {
+
+struct Child {
+  pid_t pid;
+  fs::path out, err;
+  Clock::time_point start;
+};
+
+Child spawn(const std::vector<std::string>& command, const Options& options) {
+  static int serial = 0;
+  const fs::path folder = scratch() / ("run_" + std::to_string(serial++));
+  fs::create_directories(folder);
+  Child child{-1, options.out.empty() ? folder / "stdout" : options.out, folder / "stderr",
+              Clock::now()};
+  std::vector<std::string> words = command;
+  if (!options.shell.empty())
+    words.insert(words.begin(), {"/bin/sh", "-c", options.shell + " && exec \"$@\"", "sh"});
+  std::vector<char*> argv;
+  for (std::string& w : words)
+    argv.push_back(w.data());
+  argv.push_back(nullptr);
+  child.pid = fork();
+  if (child.pid == 0) {
+    setpgid(0, 0); // so a hung run goes with all it started
+    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
+      _exit(125);
+    const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
+      _exit(125);
+    execvp(argv[0], argv.data());
+    _exit(126);
+  }
+  return child;
+}
+
+// Waits for the child without blocking; true once it ended (or was killed
+// past the deadline), with `outcome` filled in.
+bool ended(Child& child, const Options& options, Outcome& outcome) {
+  int status = 0;
+  pid_t done = waitpid(child.pid, &status, WNOHANG);
+  if (done == 0 && options.deadline.count() > 0 && Clock::now() - child.start > options.deadline) {
+    outcome.hung = true;
+    kill(-child.pid, SIGKILL);
+    kill(child.pid, SIGKILL);
+    done = waitpid(child.pid, &status, 0);
+  }
+  if (done == 0)
+    return false;
+  if (done > 0 && WIFEXITED(status))
+    outcome.status = WEXITSTATUS(status);
+  else if (done > 0 && WIFSIGNALED(status))
+    outcome.signal = WTERMSIG(status);
+  outcome.out = options.out.empty() ? read_file(child.out) : "";
+  outcome.err = read_file(child.err);
+  // what the child left running in its group goes with it
+  kill(-child.pid, SIGKILL);
+  return true;
+}
+
+} // namespace
+
+Outcome run(const std::vector<std::string>& command, const Options& options) {
+  Outcome outcome;
+  Child child = spawn(command, options);
+  while (!ended(child, options, outcome))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return outcome;
+}
+
+std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,
+                             const Options& options, std::size_t at_once) {
+  std::vector<Outcome> outcomes(commands.size());
+  std::vector<std::pair<Child, std::size_t>> running;
+  std::size_t next = 0;
+  while (next < commands.size() || !running.empty()) {
+    while (next < commands.size() && running.size() < at_once) {
+      running.emplace_back(spawn(commands[next], options), next);
+      ++next;
+    }
+    for (auto r = running.begin(); r != running.end();)
+      r = ended(r->first, options, outcomes[r->second]) ? running.erase(r) : r + 1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return outcomes;
+}
+
+} // namespace support
