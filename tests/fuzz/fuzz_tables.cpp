@@ -7,36 +7,13 @@
 
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
+#include "lib/text/utf.h"
 
 namespace {
 
-// Well-formed UTF-8, surrogates and overlong forms refused: a finding goes to
-// a terminal or an editor as it is.
-bool utf8(const std::string& s) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char lead = at(i);
-    std::size_t more = 0;
-    unsigned char low = 0x80, high = 0xBF; // bounds of the second byte
-    if (lead < 0x80)
-      more = 0;
-    else if (lead >= 0xC2 && lead < 0xE0)
-      more = 1;
-    else if (lead >= 0xE0 && lead < 0xF0)
-      more = 2, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-    else if (lead >= 0xF0 && lead < 0xF5)
-      more = 3, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-    else
-      return false;
-    if (s.size() - i <= more)
-      return false;
-    for (std::size_t k = 1; k <= more; ++k)
-      if (at(i + k) < (k == 1 ? low : 0x80) || at(i + k) > (k == 1 ? high : 0xBF))
-        return false;
-    i += more + 1;
-  }
-  return true;
-}
+// Well-formed UTF-8, by the project's one rule: a finding goes to a
+// terminal or an editor as it is.
+bool utf8(const std::string& s) { return text::utf16(s).has_value(); }
 
 // A reason, in one line of UTF-8.
 bool one_line(const catalogue::Finding& f) {
