@@ -1,3 +1,4 @@
+// Reading the host's key list and holding the catalogue's keys against it.
 #include "lib/catalogue/host_keys.h"
 
 #include "lib/files/files.h"
