@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <source_location>
@@ -14,42 +13,17 @@
 #include <vector>
 
 #include "lib/catalogue/entry.h"
-#include "lib/text/utf.h"
+#include "lib/text/notation.h"
 
 namespace report {
 
 // A text as a table line writes it: "Fail", "Rida\rteine", "Faili \"%s\"";
 // other control characters and lone surrogates as \uXXXX.
-inline std::string quoted(std::u16string_view text) {
-  static constexpr struct {
-    char16_t unit;
-    const char* escape;
-  } kEscapes[] = {{u'\r', "\\r"}, {u'\n', "\\n"}, {u'\t', "\\t"}, {u'"', "\\\""}, {u'\\', "\\\\"}};
-  std::string out = "\"";
-  for (char16_t c : text) {
-    const char* escape = nullptr;
-    for (const auto& e : kEscapes)
-      if (e.unit == c)
-        escape = e.escape;
-    if (escape) {
-      out += escape;
-    } else if (c < 0x20 || (c >= 0x7F && c < 0xA0) || (c >= 0xD800 && c < 0xE000)) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
-      out += hex;
-    } else {
-      out += text::utf8(std::u16string_view(&c, 1));
-    }
-  }
-  return out + "\"";
-}
+inline std::string quoted(std::u16string_view text) { return text::in_quotes(text); }
 
 // The catalogue's entry for `key`, or null when no table has that key.
 inline const catalogue::Entry* entry_of(std::string_view key) {
-  for (const auto& e : catalogue::compiled())
-    if (e.key == key)
-      return &e;
-  return nullptr;
+  return catalogue::compiled_entry(key);
 }
 
 // "catalogue/menu_filter.def:12: GetTrMnuPhotocopoy".
