@@ -23,7 +23,7 @@ std::string read_whole(const fs::path& path, const std::string& shown) {
     return std::move(*bytes);
   if (refusal.kind == files::Refusal::kTooLarge)
     throw BadInput(shown + " is too large to be a catalogue file");
-  throw BadInput("cannot read " + shown + ": " + refusal.why);
+  throw BadInput(files::not_read(shown, refusal));
 }
 
 Table::Table(std::string all) : bytes(std::move(all)) {
