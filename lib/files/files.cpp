@@ -67,7 +67,8 @@ bool regular(const fs::path& path, Refusal& refusal) {
   if (failed)
     return refuse(refusal, Refusal::kFailed, failed.message()), false;
   if (status.type() != fs::file_type::regular)
-    return refuse(refusal, Refusal::kNotRegular, "it is " + kind_of(status.type()) + ", not a file"),
+    return refuse(refusal, Refusal::kNotRegular,
+                  "it is " + kind_of(status.type()) + ", not a file"),
            false;
   return true;
 }
@@ -316,6 +317,5 @@ TreeLock::TreeLock(const fs::path& root, bool exclusive, int wait_seconds)
 TreeLock::~TreeLock() { ::close(fd_); }
 
 #endif
-
 
 } // namespace files

@@ -164,15 +164,15 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       continue;
     }
     if (p.plural) {
-      result.findings.push_back(named + "the entry has plural forms, which no text of the pack has" +
-                                table_line(e));
+      result.findings.push_back(
+          named + "the entry has plural forms, which no text of the pack has" + table_line(e));
       continue;
     }
     if (p.msgstr.empty() && e.text.empty())
       continue; // an empty text by design, nothing to translate
     if (p.msgstr.empty() || p.fuzzy) {
-      result.skipped.push_back(named + "left alone: " +
-                               (p.msgstr.empty() ? "no translation" : "marked fuzzy"));
+      result.skipped.push_back(
+          named + "left alone: " + (p.msgstr.empty() ? "no translation" : "marked fuzzy"));
       continue;
     }
     std::string why;

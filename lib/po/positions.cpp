@@ -138,7 +138,9 @@ private:
         unsigned value = e == 'x' ? 0 : static_cast<unsigned>(digit(e, 8));
         int digits = e == 'x' ? 0 : 1;
         while (at_ < in_.size() && (base == 16 || digits < 3) && digit(in_[at_], base) >= 0) {
-          value = (value * static_cast<unsigned>(base) + static_cast<unsigned>(digit(in_[at_], base))) & 0xFF;
+          value =
+              (value * static_cast<unsigned>(base) + static_cast<unsigned>(digit(in_[at_], base))) &
+              0xFF;
           ++at_, ++digits;
         }
         if (digits == 0)

@@ -41,13 +41,15 @@ std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& sho
     const char* context = po_message_msgctxt(m);
     placed = s.obsolete == (po_message_is_obsolete(m) != 0) &&
              s.has_context == (context != nullptr) && (!context || same(context, s.context)) &&
-             same(po_message_msgid(m), s.id) && s.plural == (po_message_msgid_plural(m) != nullptr) &&
+             same(po_message_msgid(m), s.id) &&
+             s.plural == (po_message_msgid_plural(m) != nullptr) &&
              (s.plural || same(po_message_msgstr(m), s.str));
   }
   if (!placed)
     throw BadInput(shown +
                    ": packtool cannot tell at which line each entry stands (a layout it does "
-                   "not read); save it again with msgcat " + shown + " -o " + shown);
+                   "not read); save it again with msgcat " +
+                   shown + " -o " + shown);
 
   std::vector<PoEntry> entries;
   for (std::size_t i = 0; i < messages.size(); ++i) {

@@ -10,9 +10,9 @@
 namespace po {
 
 struct PoEntry {
-  int line;                          // of its msgctxt, else of its msgid
-  std::optional<std::string> key;    // the msgctxt
-  std::string msgid, msgstr;         // as libgettextpo decoded them
+  int line;                       // of its msgctxt, else of its msgid
+  std::optional<std::string> key; // the msgctxt
+  std::string msgid, msgstr;      // as libgettextpo decoded them
   bool fuzzy = false, plural = false;
 };
 

@@ -1,8 +1,8 @@
 // packtool export: the catalogue as one PO file, for the translators' own tools.
 #include <memory>
 
-#include "lib/files/files.h"
 #include "lib/catalogue/sources.h"
+#include "lib/files/files.h"
 #include "lib/po/po.h"
 #include "tools/packtool/subcommand.h"
 
