@@ -10,7 +10,6 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/sources.h"
-#include "lib/conventions/conventions.h"
 #include "lib/files/files.h"
 #include "lib/po/po.h"
 #include "lib/po/reading.h"
@@ -70,13 +69,28 @@ std::string with_text(std::string_view line, std::string_view body) {
          std::string(line.substr(std::min(close, line.size())));
 }
 
-// Why the host never looks `key` up, in the key contract's own words.
+// Why the host never looks `key` up, in the key contract's own words. A
+// key too long to be near any of the host's gets no guess, whose search is
+// costly; a file (or a fuzzer) that repeats one is answered once.
 std::string not_the_hosts(std::string_view key, const catalogue::HostKeys& host) {
+  static thread_local std::map<std::string, std::string, std::less<>> known;
+  if (const auto it = known.find(key); it != known.end())
+    return it->second;
+  std::size_t longest = 0;
+  for (const catalogue::HostKey& h : host.keys)
+    longest = std::max(longest, h.key.size());
+  // no key is nearer than their lengths' difference
+  const bool may_be_near = key.size() < longest + std::max<std::size_t>(2, key.size() / 4) + 1;
+  const catalogue::HostKeys far{true, {}, {}};
   const catalogue::Entry entry{key, u"", "", 0};
-  for (const catalogue::Finding& f : catalogue::check_keys({&entry, 1}, host))
+  std::string why = "the host does not know this key";
+  for (const catalogue::Finding& f : catalogue::check_keys({&entry, 1}, may_be_near ? host : far))
     if (f.file.empty())
-      return f.problem;
-  return "the host does not know this key";
+      why = f.problem;
+  if (known.size() > 4096)
+    known.clear();
+  known.emplace(key, why);
+  return why;
 }
 
 // Whether the entry `e` may take a new text from a PO file: empty when it
@@ -148,7 +162,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       continue;
     }
     const std::string& key = *p.key;
-    const std::string named = at + key + ": ";
+    const std::string named = at + printable(key) + ": ";
     if (!tree.host_keys.count(key)) {
       result.findings.push_back(named + not_the_hosts(key, tree.host));
       continue;
@@ -201,11 +215,11 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   }
 
   // the tree as it would be, checked as packtool check checks it
-  std::vector<SourceEntry> would_be = tree.sources.entries;
+  Tree::Changes in_place;
   for (const Change& c : changes)
-    would_be[static_cast<std::size_t>(c.entry - tree.sources.entries.data())].text = c.text;
-  catalogue::Sources as_sources{would_be, {}};
-  for (const catalogue::Finding& f : conventions::check(as_sources.views())) {
+    in_place.emplace_back(static_cast<std::size_t>(c.entry - tree.sources.entries.data()), c.text);
+  std::sort(in_place.begin(), in_place.end());
+  for (const catalogue::Finding& f : tree.findings(in_place)) {
     const auto in_po = po_line.find(f.key);
     result.findings.push_back(in_po == po_line.end()
                                   ? catalogue::finding_line(f)
@@ -213,13 +227,21 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
                                         ": " + f.problem + " (" + f.file + ':' +
                                         std::to_string(f.line) + ')');
   }
+  for (std::string& line : result.findings)
+    line = printable(line);
+  for (std::string& line : result.skipped)
+    line = printable(line);
   result.changed = changes.size();
   plan.rewritten = rewrite(std::move(changes), tree);
-  for (const auto& [name, out] : plan.rewritten) {
-    result.tables.push_back(name);
-    if (result.findings.empty())
+  if (result.findings.empty() && !plan.rewritten.empty()) {
+    std::vector<SourceEntry> would_be = tree.sources.entries;
+    for (const auto& [i, text] : in_place)
+      would_be[i].text = text;
+    for (const auto& [name, out] : plan.rewritten)
       read_back(tree, name, out, would_be);
   }
+  for (const auto& [name, out] : plan.rewritten)
+    result.tables.push_back(name);
   return plan;
 }
 

@@ -68,19 +68,23 @@ std::map<std::string, Said> said_in(std::string_view bytes) {
 extern "C" const char* __lsan_default_suppressions() { return "leak:libgettextpo.so\n"; }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // libgettextpo's lost bytes would start a leak scan after nearly every
-  // input; the scan at exit still runs, with them suppressed
-  bool asked = false;
-  for (int i = 1; i < *argc; ++i)
-    asked = asked || std::strncmp((*argv)[i], "-detect_leaks=", 14) == 0;
-  if (!asked) {
-    static std::vector<char*> args((*argv), (*argv) + *argc);
-    static char no_leak_scans[] = "-detect_leaks=0";
-    args.insert(args.begin() + 1, no_leak_scans);
-    args.push_back(nullptr);
-    *argv = args.data();
-    ++*argc;
+  // Flags of this target's own, unless given: libgettextpo's lost bytes
+  // would start a leak scan after nearly every input (the scan at exit still
+  // runs, with them suppressed), and what the readers take apart lies in a
+  // few entries, not in a whole exported catalogue.
+  static char no_leak_scans[] = "-detect_leaks=0", small_inputs[] = "-max_len=4096";
+  static std::vector<char*> args((*argv), (*argv) + *argc);
+  for (char* flag : {no_leak_scans, small_inputs}) {
+    const std::size_t name = std::strchr(flag, '=') - flag + 1;
+    bool given = false;
+    for (int i = 1; i < *argc; ++i)
+      given = given || std::strncmp((*argv)[i], flag, name) == 0;
+    if (!given)
+      args.insert(args.begin() + 1, flag);
   }
+  *argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  *argv = args.data();
   // nothing is written, so the sources themselves serve
   tree = new po::Tree(ZEVIK_SOURCE_DIR);
   return 0;
