@@ -186,14 +186,25 @@ TEST_F(PoFiles, TheRevisionDateIsTheSourcesNotTheClocks) {
 
 TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
   const std::string po = exported();
-  const auto msgfmt = [&](const std::string& text) {
+  // its status, and what it says besides the \r warnings the guide names
+  const auto msgfmt = [&](const std::string& text, std::string* said = nullptr) {
     spill(dir_ / "msgfmt.po", text);
-    const std::string command =
-        "msgfmt --check -o /dev/null " + quoted((dir_ / "msgfmt.po").string()) + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const Outcome r = run_tool::run(
+        {"msgfmt", "--check", "-o", "/dev/null", (dir_ / "msgfmt.po").string()}, dir_);
+    if (said)
+      for (const std::string& line : lines_of(r.err))
+        if (line.find("should not contain the '\\r' escape sequence") == line.npos)
+          *said += line + '\n';
+    return r.status;
   };
-  EXPECT_EQ(msgfmt(po), 0);
+  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", (dir_ / "t.pot").string()}).status,
+            0);
+  for (const auto& [name, text] :
+       {std::pair{"the export", po}, std::pair{"the template", slurp(dir_ / "t.pot")}}) {
+    std::string said;
+    EXPECT_EQ(msgfmt(text, &said), 0) << name;
+    EXPECT_EQ(said, "") << name;
+  }
   const struct {
     const char* key;
     const char* msgstr;
@@ -228,6 +239,11 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrLblWidth", "#. field label: ends in \" :\"\n"},
       {"GetTrMnuFile", "#. at most 144 UTF-16 code units\n"},
   };
+  // the texts that must stay empty are left out, and no comment lists an empty call
+  for (const char* key : {"GetTrCharset", "GetTrDefaultFont", "GetTrFmtFileDate"})
+    EXPECT_EQ(po.find("msgctxt \"" + std::string(key) + "\""), po.npos) << key;
+  EXPECT_EQ(po.find("#. , in this order"), po.npos);
+  EXPECT_EQ(po.find("#. in this order"), po.npos);
   for (const auto& e : kEntries) {
     const catalogue::SourceEntry entry = source(e.key);
     const std::string where = entry.file + ':' + std::to_string(entry.line);
