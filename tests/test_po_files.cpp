@@ -156,6 +156,9 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
   } kFailures[] = {
       {"a full device", {"-o", "/dev/full"}, "", "cannot write /dev/full: No space left on device"},
       {"a full disk", {"-o", out.string()}, "ulimit -f 100;", "cannot write"},
+      // libgettextpo's own writes fail unseen; the device would take a cut file
+      {"a full disk under a device", {"-o", "/dev/null"}, "ulimit -f 100;",
+       "cannot write the PO file: libgettextpo wrote it short"},
       {"a folder", {"-o", dir_.string()}, "", "it is a directory"},
   };
   for (const auto& f : kFailures) {
