@@ -3,9 +3,12 @@
 // that are no regular file, and two imports into one tree at once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -114,21 +117,41 @@ std::vector<std::string> leftovers(const fs::path& folder) {
 TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
   const std::string po = exported();
   ASSERT_FALSE(po.empty());
+  // a pipe gets the bytes; read through an end of the test's own, so that
+  // nothing waits for ever should the pipe be replaced instead
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int end = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(end, 0);
+  std::atomic<bool> done = false;
+  Outcome r;
+  std::thread writer([&] {
+    r = tool({"export", tree_.string(), "-o", fifo.string()});
+    done = true;
+  });
+  std::string piped;
+  for (char chunk[1 << 16];;) {
+    pollfd ready{end, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      const ssize_t got = ::read(end, chunk, sizeof chunk);
+      if (got > 0)
+        piped.append(chunk, static_cast<std::size_t>(got));
+    } else if (done) {
+      break;
+    }
+  }
+  writer.join();
+  ::close(end);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(piped, po);
+  // a tool that replaced the pipe would replace the system's /dev/null next
+  ASSERT_TRUE(fs::is_fifo(fifo)) << "the named pipe was replaced";
   // a device takes it and stays one
-  Outcome r = tool({"export", tree_.string(), "-o", "/dev/null"});
+  r = tool({"export", tree_.string(), "-o", "/dev/null"});
   EXPECT_EQ(r.status, 0) << r.err;
   struct stat null;
   ASSERT_EQ(::stat("/dev/null", &null), 0);
   EXPECT_TRUE(S_ISCHR(null.st_mode));
-  // a pipe gets the bytes
-  const fs::path fifo = dir_ / "pipe";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::string piped;
-  std::thread reader([&] { piped = slurp(fifo); });
-  r = tool({"export", tree_.string(), "-o", fifo.string()});
-  reader.join();
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(piped, po);
   // a link is followed, and stays a link
   const fs::path target = dir_ / "target.po", link = dir_ / "link.po";
   spill(target, "old");
@@ -157,7 +180,9 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
       {"a full device", {"-o", "/dev/full"}, "", "cannot write /dev/full: No space left on device"},
       {"a full disk", {"-o", out.string()}, "ulimit -f 100;", "cannot write"},
       // libgettextpo's own writes fail unseen; the device would take a cut file
-      {"a full disk under a device", {"-o", "/dev/null"}, "ulimit -f 100;",
+      {"a full disk under a device",
+       {"-o", "/dev/null"},
+       "ulimit -f 100;",
        "cannot write the PO file: libgettextpo wrote it short"},
       {"a folder", {"-o", dir_.string()}, "", "it is a directory"},
   };
