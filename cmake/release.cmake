@@ -5,7 +5,9 @@ set(ZEVIK_PACK_ZIP Zevik11_ET-${ZEVIK_VERSION}-win64.zip)
 set(ZEVIK_TOOLS_ZIP Zevik11_ET-${ZEVIK_VERSION}-tools-win64.zip)
 # What each zip holds, in this order; all of it lands in the cross build's folder.
 set(ZEVIK_PACK_FILES Zevik11_ET.dll INSTALL.txt LICENSE.txt CHANGELOG.txt)
-set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt)
+# Zevik11_ET.po: the release's texts for a PO editor on Windows, where the
+# tool has no export; the native build's packtool writes it (see below).
+set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt Zevik11_ET.po)
 set(ZEVIK_PACK_TARGET Zevik11_ET)
 set(ZEVIK_TOOLS_TARGET packtool)
 
@@ -16,6 +18,28 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
   set(CMAKE_INSTALL_PREFIX ${CMAKE_BINARY_DIR}/install CACHE PATH "Where to install" FORCE)
 endif()
 set(ZEVIK_INSTALL_PREFIX_SET ON CACHE INTERNAL "the install prefix's default is the build's")
+
+if(NOT WIN32 AND ZEVIK_WINDOWS)
+  # The export a translator would make, from these sources alone (the date
+  # is the pack's GetTrDate), into the cross build's folder before it starts.
+  file(GLOB release_po_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/catalogue/*.def)
+  set(release_po ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.po)
+  add_custom_command(OUTPUT ${release_po}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEVIK_WINDOWS_DIR}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
+      $<TARGET_FILE:packtool> export ${CMAKE_SOURCE_DIR} -o ${release_po}
+    DEPENDS packtool ${release_po_tables} ${CMAKE_SOURCE_DIR}/entry/identity.def
+      ${ZEVIK_HOST_KEYS} ${CMAKE_SOURCE_DIR}/lib/conventions/shared_texts.def
+    COMMENT "Exporting the release's PO file" VERBATIM)
+  add_custom_target(release_po DEPENDS ${release_po})
+  add_dependencies(windows release_po)
+endif()
+
+if(WIN32 AND NOT EXISTS ${CMAKE_BINARY_DIR}/Zevik11_ET.po)
+  # a cross build of its own, without the native build that exports it
+  message(WARNING "no Zevik11_ET.po in ${CMAKE_BINARY_DIR}: the tools zip goes without it")
+  list(REMOVE_ITEM ZEVIK_TOOLS_FILES Zevik11_ET.po)
+endif()
 
 if(WIN32)
   # The licence's copyright line, which the version resource repeats.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,9 @@
 
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/sources.h"
+#include "lib/po/po.h"
+#include "lib/po/tree.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 #include "tests/source_tree.h"
 #include "tests/support/files.h"
@@ -111,7 +115,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // The line of the PO file that a "FILE:LINE: KEY: ..." message names.
 std::string named_line(const std::string& po, const std::string& message) {
   const std::size_t colon = message.find(".po:");
-  if (colon == message.npos)
+  if (colon == message.npos || colon + 4 >= message.size() || !std::isdigit(message[colon + 4]))
     return "";
   const int n = std::stoi(message.substr(colon + 4));
   const std::vector<std::string> lines = lines_of(po);
@@ -181,12 +185,25 @@ TEST_F(PoFiles, TheRevisionDateIsTheSourcesNotTheClocks) {
 
 TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
   const std::string po = exported();
-  const auto msgfmt = [&](const std::string& text) {
+  // its status, and what it says besides the \r warnings the guide names
+  const auto msgfmt = [&](const std::string& text, std::string* said = nullptr) {
     spill(dir_ / "msgfmt.po", text);
-    return support::run({"msgfmt", "--check", "-o", "/dev/null", (dir_ / "msgfmt.po").string()})
-        .status;
+    const Outcome r =
+        support::run({"msgfmt", "--check", "-o", "/dev/null", (dir_ / "msgfmt.po").string()});
+    if (said)
+      for (const std::string& line : lines_of(r.err))
+        if (line.find("should not contain the '\\r' escape sequence") == line.npos)
+          *said += line + '\n';
+    return r.status;
   };
-  EXPECT_EQ(msgfmt(po), 0);
+  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", (dir_ / "t.pot").string()}).status,
+            0);
+  for (const auto& [name, text] : {std::pair{"the export", po},
+                                   std::pair{"the template", support::read_file(dir_ / "t.pot")}}) {
+    std::string said;
+    EXPECT_EQ(msgfmt(text, &said), 0) << name;
+    EXPECT_EQ(said, "") << name;
+  }
   const struct {
     const char* key;
     const char* msgstr;
@@ -221,6 +238,11 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrLblWidth", "#. field label: ends in \" :\"\n"},
       {"GetTrMnuFile", "#. at most 144 UTF-16 code units\n"},
   };
+  // the texts that must stay empty are left out, and no comment lists an empty call
+  for (const char* key : {"GetTrCharset", "GetTrDefaultFont", "GetTrFmtFileDate"})
+    EXPECT_EQ(po.find("msgctxt \"" + std::string(key) + "\""), po.npos) << key;
+  EXPECT_EQ(po.find("#. , in this order"), po.npos);
+  EXPECT_EQ(po.find("#. in this order"), po.npos);
   for (const auto& e : kEntries) {
     const catalogue::SourceEntry entry = source(e.key);
     const std::string where = entry.file + ':' + std::to_string(entry.line);
@@ -235,27 +257,32 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
   }
 }
 
-TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLine) {
+TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
   const auto before = contents(tree_);
-  const catalogue::SourceEntry open = source("GetTrMnuOpen");
-  const Outcome r = imported(with_msgstr(exported(), "GetTrMnuOpen", "Ava fail"));
-  EXPECT_EQ(r.status, 1) << r.err; // GetTrStaOpening shares the text no longer
-  EXPECT_NE(r.out.find("GetTrMnuOpen: listed as sharing a text with GetTrStaOpening"), r.out.npos)
-      << r.out;
+  const catalogue::SourceEntry open = source("GetTrMnuOpen"), opening = source("GetTrStaOpening");
+  // the two share a text, so they change together
+  const Outcome r = imported(with_msgstr(with_msgstr(exported(), "GetTrMnuOpen", "Ava fail"),
+                                         "GetTrStaOpening", "Ava fail"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "2 texts changed in 2 tables, 0 left alone, no findings\n");
   const auto after = contents(tree_);
   for (const auto& [file, bytes] : before) {
     const std::vector<std::string> was = lines_of(bytes), is = lines_of(after.at(file));
     ASSERT_EQ(was.size(), is.size()) << file;
     for (std::size_t n = 0; n < was.size(); ++n) {
-      const bool edited = file == open.file && static_cast<int>(n) + 1 == open.line;
-      if (edited)
-        EXPECT_EQ(is[n], replaced(was[n], "u\"Avamine\"", "u\"Ava fail\"")) << file << ':' << n + 1;
+      const int line = static_cast<int>(n) + 1;
+      if (file == open.file && line == open.line)
+        EXPECT_EQ(is[n], replaced(was[n], "u\"Avamine\"", "u\"Ava fail\"")) << file << ':' << line;
+      else if (file == opening.file && line == opening.line)
+        EXPECT_EQ(is[n], replaced(was[n], "u\"Avamine\"", "u\"Ava fail\"")) << file << ':' << line;
       else
-        EXPECT_EQ(is[n], was[n]) << file << ':' << n + 1;
+        EXPECT_EQ(is[n], was[n]) << file << ':' << line;
     }
   }
 }
 
+// Each escape of PO notation lands as the code unit it stands for; a
+// backslash or a tab, which no text may hold, in the import's plan.
 TEST_F(PoFiles, TranslationsComeBackCodeUnitForCodeUnit) {
   const struct {
     const char* key;
@@ -269,18 +296,29 @@ TEST_F(PoFiles, TranslationsComeBackCodeUnitForCodeUnit) {
   std::string po = exported();
   for (const auto& t : kTexts)
     po = with_msgstr(po, t.key, t.msgstr);
-  const Outcome r = imported(po);
-  EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("3 texts changed"), r.out.npos) << r.out;
+  const po::Tree tree(tree_);
+  const po::Plan plan = po::plan_import(tree, po, "edited.po");
+  EXPECT_EQ(plan.result.changed, 3u);
   for (const auto& t : kTexts) {
     const catalogue::SourceEntry e = source(t.key);
-    EXPECT_EQ(e.text, t.text) << t.key << " (" << e.file << ':' << e.line << "): \""
-                              << text::utf8(e.text) << "\", expected \"" << text::utf8(t.text)
-                              << '"';
+    ASSERT_TRUE(plan.rewritten.count(e.file)) << t.key;
+    std::u16string now;
+    for (const catalogue::SourceEntry& n :
+         catalogue::parse_table(tree_, e.file, plan.rewritten.at(e.file)).entries)
+      if (n.key == t.key)
+        now = n.text;
+    EXPECT_EQ(now, t.text) << t.key << " (" << e.file << ':' << e.line << "): \"" << text::utf8(now)
+                           << "\", expected \"" << text::utf8(t.text) << '"';
   }
-  // and a second round trip of the imported tree changes nothing
+  // the two a text may hold land through the tool; a second round trip changes nothing
+  const Outcome r = imported(with_msgstr(with_msgstr(exported(), kTexts[0].key, kTexts[0].msgstr),
+                                         kTexts[1].key, kTexts[1].msgstr));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const auto& t : {kTexts[0], kTexts[1]})
+    EXPECT_EQ(source(t.key).text, t.text) << t.key << ": \"" << text::utf8(source(t.key).text)
+                                          << "\", expected \"" << text::utf8(t.text) << '"';
   const auto now = contents(tree_);
-  EXPECT_EQ(imported(exported("again.po"), "again.po").status, 1);
+  EXPECT_EQ(imported(exported("again.po"), "again.po").status, 0);
   EXPECT_EQ(contents(tree_), now);
 }
 
@@ -321,66 +359,189 @@ TEST_F(PoFiles, FuzzyAndUntranslatedEntriesAreLeftAloneAndListed) {
   }
 }
 
+// Every refusal leaves the tree's bytes as they were: a file that is no PO
+// file of the catalogue with status 2 and one line naming the PO line; an
+// entry that cannot land with status 1 and every such entry listed, each with
+// its PO line and its table line.
 TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   // a valid edit ahead of each fault: a partial import would write it
   const std::string po = with_msgstr(exported(), "GetTrMnuFile", "Toimik");
   const auto before = contents(tree_);
+  const std::string open =
+      source("GetTrMnuOpen").file + ':' + std::to_string(source("GetTrMnuOpen").line);
+  const std::string file =
+      source("GetTrMnuFile").file + ':' + std::to_string(source("GetTrMnuFile").line);
+  // two entries on one line, the first with a NUL: legal PO
+  const std::string one_line = replaced(
+      replaced(po, "msgctxt \"GetTrMnuFile\"\nmsgid \"Fail\"\nmsgstr \"Toimik\"\n\n", ""),
+      "msgctxt \"GetTrMnuOpen\"\nmsgid \"Avamine\"\nmsgstr \"Avamine\"",
+      "msgctxt \"GetTrMnuFile\" msgid \"Fail\" msgstr \"Fa\\0il\" msgctxt \"GetTrMnuOpen\" "
+      "msgid \"Avamine\" msgstr \"Avamine\"");
   const struct {
     const char* what;
     std::string po;
-    const char* problem; // after "FILE:LINE: "
+    int status;
+    std::vector<std::string> says; // the lines, each after "FILE:LINE: " and a PO line's text
   } kWrong[] = {
-      {"not PO", "hello, world\n", "keyword \"hello\" unknown"},
-      {"not PO either", replaced(po, "msgstr \"Avamine\"", "msgstr \"Avamine"),
-       "end-of-line within string"},
-      {"a key the host lacks", replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"GetTrMnuOpn\""),
-       "GetTrMnuOpn: the host does not know this key (Zevik11_ET.def lists the host's keys): "
-       "did you mean GetTrMnuOpen?"},
-      {"no key of the host's at all", replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"Hello\""),
-       "Hello: the host does not know this key (Zevik11_ET.def lists the host's keys)\n"},
-      {"key twice", replaced(po, "msgctxt \"GetTrMnuSave\"", "msgctxt \"GetTrMnuOpen\""),
-       "GetTrMnuOpen: the key stands twice in the file"},
-      {"no msgctxt", replaced(po, "msgctxt \"GetTrMnuOpen\"\n", ""),
-       "the entry has no msgctxt, so it names no key"},
-      {"table changed",
-       replaced(po, "GetTrMnuOpen\"\nmsgid \"Avamine\"", "GetTrMnuOpen\"\nmsgid \"Avada\""),
-       "GetTrMnuOpen: the msgid is no longer the text of catalogue/"},
-      {"beyond the BMP", with_msgstr(po, "GetTrMnuOpen", "Ava 😀"),
-       "GetTrMnuOpen: the translation holds U+1F600, a character outside the Basic"},
-      {"a NUL", with_msgstr(po, "GetTrMnuOpen", "Av\\0a"), "GetTrMnuOpen: the entry holds a NUL"},
-      {"not UTF-8", replaced(po, "charset=UTF-8", "charset=ISO-8859-1"),
-       "the header does not declare charset=UTF-8"},
+      {"not PO", "hello, world\n", 2, {"keyword \"hello\" unknown"}},
+      {"not PO either",
+       replaced(po, "msgstr \"Avamine\"", "msgstr \"Avamine"),
+       2,
+       {"end-of-line within string"}},
+      {"not UTF-8",
+       replaced(po, "charset=UTF-8", "charset=ISO-8859-1"),
+       2,
+       {"the header does not declare charset=UTF-8"}},
+      {"\\x100, a NUL to gettext",
+       with_msgstr(po, "GetTrMnuOpen", "Uus pilt\\x100 ja muud"),
+       2,
+       {"GetTrMnuOpen: the entry holds a NUL"}},
+      {"\\400, a NUL to gettext",
+       with_msgstr(po, "GetTrMnuOpen", "Uus pilt\\400 ja muud"),
+       2,
+       {"GetTrMnuOpen: the entry holds a NUL"}},
+      {"\\0",
+       with_msgstr(po, "GetTrMnuOpen", "Av\\0a"),
+       2,
+       {"GetTrMnuOpen: the entry holds a NUL"}},
+      {"a NUL byte",
+       with_msgstr(po, "GetTrMnuOpen", std::string("Av\0a", 4)),
+       2,
+       {"GetTrMnuOpen: the entry holds a NUL"}},
+      {"two entries on a line, a NUL in the first",
+       one_line,
+       2,
+       {"GetTrMnuFile: the entry holds a NUL"}},
+      {"CR-only line ends",
+       [&] {
+         std::string cr = po;
+         std::replace(cr.begin(), cr.end(), '\n', '\r');
+         return cr;
+       }(),
+       2,
+       {"holds no entry of the catalogue (its lines end in CR alone"}},
+      {"a header alone", po.substr(0, po.find("\n\n") + 1), 2, {"holds no entry of the catalogue"}},
+      {"a key the host lacks",
+       replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"GetTrMnuOpn\""),
+       1,
+       {"GetTrMnuOpn: the host does not know this key (Zevik11_ET.def lists the host's keys): "
+        "did you mean GetTrMnuOpen?"}},
+      {"key twice",
+       replaced(po, "msgctxt \"GetTrMnuSave\"", "msgctxt \"GetTrMnuOpen\""),
+       1,
+       {"GetTrMnuOpen: the key stands twice in the file (" + open + ")"}},
+      {"no msgctxt",
+       replaced(po, "msgctxt \"GetTrMnuOpen\"\n", ""),
+       1,
+       {"the entry has no msgctxt, so it names no key"}},
+      {"beyond the BMP",
+       with_msgstr(po, "GetTrMnuOpen", "Ava 😀"),
+       1,
+       {"GetTrMnuOpen: the translation holds U+1F600, a character outside the Basic "
+        "Multilingual Plane, which a text cannot hold (" +
+        open + ")"}},
+      {"every slip, each at its PO line and table line",
+       with_msgstr(with_msgstr(po, "GetTrMnuFile", "Toimik "), "GetTrMnuOpen", "Ava 😀"),
+       1,
+       {"GetTrMnuFile: text ends with a space (" + file + ")",
+        "GetTrMnuOpen: the translation holds U+1F600"}},
   };
   for (const auto& w : kWrong) {
     const Outcome r = imported(w.po);
-    EXPECT_EQ(r.status, 2) << w.what << '\n' << r.out;
-    EXPECT_EQ(r.out, "") << w.what;
-    EXPECT_TRUE(r.err.starts_with("packtool: ") && r.err.find(w.problem) != r.err.npos &&
-                lines_of(r.err).size() == 1)
-        << w.what << ": " << r.err;
+    EXPECT_EQ(r.status, w.status) << w.what << '\n' << r.out << r.err;
     EXPECT_EQ(contents(tree_), before) << w.what;
+    const std::vector<std::string> lines = lines_of(w.status == 2 ? r.err : r.out);
+    if (w.status == 2) {
+      EXPECT_EQ(r.out, "") << w.what;
+      EXPECT_TRUE(r.err.starts_with("packtool: ") && lines.size() == 1) << w.what << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << w.what;
+      ASSERT_FALSE(lines.empty()) << w.what;
+      EXPECT_TRUE(lines.back().starts_with(text::counted(w.says.size(), "finding", "findings") +
+                                           ", nothing written"))
+          << w.what << ": " << lines.back();
+    }
+    for (const std::string& says : w.says) {
+      std::string line;
+      for (const std::string& l : lines)
+        if (l.find(says) != l.npos)
+          line = l;
+      EXPECT_NE(line, "") << w.what << ": no line with \"" << says << "\" in\n" << r.out << r.err;
+      // the PO line named: the entry's msgctxt, or the string that holds the NUL
+      const std::string named = named_line(w.po, line);
+      const std::string key = says.substr(0, says.find(':'));
+      if (says.starts_with("GetTr")) {
+        EXPECT_NE(named.find(says.find("NUL") != says.npos ? "msgstr \"" : "\"" + key + "\""),
+                  named.npos)
+            << w.what << ": " << line << " names the line " << named;
+      }
+    }
   }
-  // each message names the PO line of the entry at fault
-  const Outcome r = imported(kWrong[2].po);
-  EXPECT_EQ(named_line(kWrong[2].po, r.err), "msgctxt \"GetTrMnuOpn\"") << r.err;
 }
 
-TEST_F(PoFiles, ConventionSlipsAreWrittenThenReportedAsCheckDoes) {
-  const catalogue::SourceEntry e = source("GetTrMnuFile");
-  const Outcome r = imported(with_msgstr(exported(), "GetTrMnuFile", "Fail "));
+// A slip is refused with nothing written; once the PO file is mended it lands,
+// and an import run again, or after one cut short, completes.
+TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
+  const catalogue::SourceEntry file = source("GetTrMnuFile"), blur = source("GetTrMnuBlur");
+  ASSERT_NE(file.file, blur.file);
+  const auto before = contents(tree_);
+  const std::string base = exported();
+  const Outcome slip = imported(
+      with_msgstr(with_msgstr(base, "GetTrMnuFile", "Toimik "), "GetTrMnuBlur", "Udustamine"));
+  EXPECT_EQ(slip.status, 1) << slip.out << slip.err;
+  EXPECT_EQ(contents(tree_), before);
+  const std::string mended =
+      with_msgstr(with_msgstr(base, "GetTrMnuFile", "Toimik"), "GetTrMnuBlur", "Udustamine");
+  for (int run = 0; run < 2; ++run) {
+    const Outcome r = imported(mended);
+    EXPECT_EQ(r.status, 0) << run << '\n' << r.out << r.err;
+    EXPECT_EQ(r.out, run == 0 ? "2 texts changed in 2 tables, 0 left alone, no findings\n"
+                              : "0 texts changed in 0 tables, 0 left alone, no findings\n")
+        << run;
+    EXPECT_EQ(source("GetTrMnuFile").text, u"Toimik") << run;
+    EXPECT_EQ(source("GetTrMnuBlur").text, u"Udustamine") << run;
+  }
+  // cut short after the first rename: one table new, the other old
+  tree_copy_.replace(blur.file, "u\"Udustamine\"", "u\"Ähmastamine\"");
+  const Outcome rest = imported(mended);
+  EXPECT_EQ(rest.out, "1 texts changed in 1 tables, 0 left alone, no findings\n") << rest.err;
+  EXPECT_EQ(source("GetTrMnuBlur").text, u"Udustamine");
+}
+
+// The table changed since the export: to the translation, or back, it is no
+// conflict; to a third text it is, and every such entry is listed.
+TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
+  const catalogue::SourceEntry file = source("GetTrMnuFile"), blur = source("GetTrMnuBlur");
+  std::string po =
+      with_msgstr(with_msgstr(exported(), "GetTrMnuFile", "Toimik"), "GetTrMnuBlur", "Hägustamine");
+  tree_copy_.replace(file.file, "u\"Fail\"", "u\"Kaust\"");
+  tree_copy_.replace(blur.file, "u\"Ähmastamine\"", "u\"Udusus\"");
+  const auto before = contents(tree_);
+  const Outcome r = imported(po);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(source("GetTrMnuFile").text, u"Fail ");
-  EXPECT_NE(r.out.find(e.file + ':' + std::to_string(e.line) +
-                       ": GetTrMnuFile: text ends with a "
-                       "space\n"),
-            r.out.npos)
-      << r.out;
-  // every finding, in the same words, as packtool check of the tree reports it
-  const Outcome check = tool({"check", tree_.string()});
-  std::vector<std::string> reported = lines_of(r.out), checked = lines_of(check.out);
-  ASSERT_FALSE(reported.empty() || checked.empty()) << r.out << check.out;
-  reported.pop_back(), checked.pop_back(); // the counts
-  EXPECT_EQ(reported, checked);
+  EXPECT_EQ(contents(tree_), before);
+  for (const auto& [key, now, at] :
+       {std::tuple{"GetTrMnuFile", "Kaust", file}, std::tuple{"GetTrMnuBlur", "Udusus", blur}})
+    EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +
+                         now +
+                         "\", neither the msgid nor this translation: export again and "
+                         "carry the translation over (" +
+                         at.file + ':' + std::to_string(at.line) + ")\n"),
+              r.out.npos)
+        << key << '\n'
+        << r.out;
+  // the table took the translation already; the other entry was not edited
+  tree_copy_.replace(file.file, "u\"Kaust\"", "u\"Toimik\"");
+  const Outcome done = imported(with_msgstr(po, "GetTrMnuBlur", "Ähmastamine"));
+  EXPECT_EQ(done.status, 0) << done.out << done.err;
+  EXPECT_EQ(done.out, "0 texts changed in 0 tables, 0 left alone, no findings\n");
+  EXPECT_EQ(source("GetTrMnuBlur").text, u"Udusus");
+}
+
+TEST_F(PoFiles, AByteOrderMarkIsTaken) {
+  const Outcome r = imported("\xEF\xBB\xBF" + with_msgstr(exported(), "GetTrMnuFile", "Toimik"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(source("GetTrMnuFile").text, u"Toimik");
 }
 
 } // namespace

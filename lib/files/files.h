@@ -31,6 +31,14 @@ struct Refusal {
 std::optional<std::string> read_file(const std::filesystem::path& path, std::uintmax_t limit,
                                      Refusal& refusal);
 
+// The first `count` bytes of the regular file at `path` (fewer if it is
+// shorter), refused as read_file refuses: a pipe is never opened.
+std::optional<std::string> read_head(const std::filesystem::path& path, std::size_t count,
+                                     Refusal& refusal);
+
+// "cannot read SHOWN: WHY", the one wording of a refused read.
+std::string not_read(const std::string& shown, const Refusal& refusal);
+
 #if !defined(_WIN32)
 struct WriteError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -54,6 +62,29 @@ public:
 private:
   std::filesystem::path target_;
   std::string temp_;
+};
+
+// `bytes` written to `path` as a Unix tool writes its output: into a device
+// or a named pipe as it is, through a symbolic link to where it points, and
+// a regular file (or a new one) replaced whole by a Replacement, so that a
+// failed write leaves no cut file. Throws WriteError naming `shown`.
+void write_output(const std::filesystem::path& path, std::string_view bytes,
+                  const std::string& shown);
+
+// A hold on a source tree that one process at a time has exclusively (an
+// import, from its first read to its last rename) and any number share (the
+// readers that must not see half an import): flock on the tree's folder,
+// which leaves no file behind and ends with the process. Waits up to
+// `wait_seconds` for another's hold, then throws WriteError.
+class TreeLock {
+public:
+  TreeLock(const std::filesystem::path& root, bool exclusive, int wait_seconds);
+  ~TreeLock();
+  TreeLock(const TreeLock&) = delete;
+  TreeLock& operator=(const TreeLock&) = delete;
+
+private:
+  int fd_;
 };
 #endif
 

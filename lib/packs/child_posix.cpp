@@ -1,11 +1,14 @@
 // The child process on Linux: forked before the pack is opened, its output a
-// pipe to the parent, ended with SIGKILL when its time is up.
+// pipe to the parent, in a process group of its own that is ended with
+// SIGKILL once the child has ended or its time is up, with all it started.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -52,6 +55,11 @@ std::string run_child(const std::string& path, const std::vector<std::string>& k
   }
   if (pid == 0) {
     // Forked before the pack is opened, so even the loader's faults are the child's.
+    setpgid(0, 0);
+    // out of the terminal's group, so an interrupt of the tool ends it this way
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1)
+      _exit(3);
     close(ends[0]);
     child_out = ends[1];
     const int null = open("/dev/null", O_RDWR);
@@ -63,17 +71,31 @@ std::string run_child(const std::string& path, const std::vector<std::string>& k
     _exit(0);
   }
   close(ends[1]);
+  setpgid(pid, pid); // as the child does, whichever runs first
+  // The group outlives its leader only while a process the pack started
+  // lives on; the leader, unreaped, keeps the group's id from being reused.
+  const auto end_group = [pid] { kill(-pid, SIGKILL); };
+  const auto ended = [pid] {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  };
   const auto deadline = Clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+  bool group_ended = false;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
       timed_out = true;
-      kill(pid, SIGKILL);
       break;
     }
+    // what the pack started may hold the pipe open after the child has ended
+    if (!group_ended && ended()) {
+      end_group();
+      group_ended = true;
+    }
     pollfd wait{ends[0], POLLIN, 0};
-    const int ready = poll(&wait, 1, static_cast<int>(left));
+    const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 20)));
     if (ready < 0 && errno == EINTR)
       continue;
     if (ready <= 0)
@@ -88,19 +110,15 @@ std::string run_child(const std::string& path, const std::vector<std::string>& k
   }
   close(ends[0]);
   // a pack may close the pipe and run on: the time limit holds here too
-  int status = 0;
-  for (;;) {
-    const pid_t ended = waitpid(pid, &status, WNOHANG);
-    if (ended == pid || (ended < 0 && errno != EINTR))
-      break;
-    if (Clock::now() > deadline) {
+  while (!timed_out && !ended()) {
+    if (Clock::now() > deadline)
       timed_out = true;
-      kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
-    usleep(1000);
+    else
+      usleep(1000);
+  }
+  end_group();
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : what_ended(status);
 }

@@ -95,15 +95,34 @@ std::string run_child(const std::string& path, const std::vector<std::string>&, 
                          command_line_quoted(wide(path));
   std::wstring environment = child_environment();
   PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                      CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT,
-                                      environment.data(), nullptr, &startup, &child);
-  const DWORD error = GetLastError();
+  // the child and whatever it starts share one job, ended with it: no process
+  // of the pack's outlives the tool, closing the job's last handle ends them too
+  const HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (job)
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
+                                environment.data(), nullptr, &startup, &child);
+  DWORD error = GetLastError();
+  if (started && (!job || !AssignProcessToJobObject(job, child.hProcess))) {
+    error = GetLastError();
+    TerminateProcess(child.hProcess, 1);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    started = FALSE;
+  }
+  if (started)
+    ResumeThread(child.hThread);
   CloseHandle(write_end);
   if (nul != INVALID_HANDLE_VALUE)
     CloseHandle(nul);
   if (!started) {
     CloseHandle(read_end);
+    if (job)
+      CloseHandle(job);
     throw BadInput("cannot start the pack's reader (Windows error " + std::to_string(error) + ")");
   }
   CloseHandle(child.hThread);
@@ -146,6 +165,8 @@ std::string run_child(const std::string& path, const std::vector<std::string>&, 
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
+  TerminateJobObject(job, 1);
+  CloseHandle(job);
   return code == 0 ? "" : what_ended(code);
 }
 

@@ -45,23 +45,15 @@ Kind kind_of(const std::string& path) {
     throw BadInput(path + " cannot be opened: its symbolic links form a loop");
   if (status.type() == fs::file_type::not_found)
     throw BadInput("no such file: " + path);
-  if (status.type() == fs::file_type::directory)
-    throw BadInput(path + " is a directory, not a library");
   if (failed)
     throw BadInput("cannot read " + path + ": " + failed.message());
-#if defined(_WIN32)
-  std::FILE* in = _wfopen(file.c_str(), L"rb");
-#else
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-#endif
-  if (!in)
-    throw BadInput("cannot read " + path + ": " + std::strerror(errno));
-  char magic[4] = {};
-  const std::size_t got = std::fread(magic, 1, sizeof magic, in);
-  const int error = std::ferror(in) ? errno : 0;
-  std::fclose(in);
-  if (error)
-    throw BadInput("cannot read " + path + ": " + std::strerror(error));
+  // a pipe or a device is refused before it is opened: reading one might never end
+  files::Refusal refusal;
+  const std::optional<std::string> head = files::read_head(file, 4, refusal);
+  if (!head)
+    throw BadInput(files::not_read(path, refusal));
+  const std::string& magic = *head;
+  const std::size_t got = magic.size();
   if (got == 4 && magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F')
     return Kind::Elf;
   if (got >= 2 && magic[0] == 'M' && magic[1] == 'Z')

@@ -13,6 +13,7 @@
 #include "lib/files/files.h"
 #include "lib/po/gettext.h"
 #include "lib/po/po.h"
+#include "lib/po/positions.h"
 #include "lib/po/tree.h"
 #include "lib/text/utf.h"
 
@@ -53,9 +54,10 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
   std::string lines;
   if (std::string s = catalogue.section(e); !s.empty())
     lines += "section: " + s + '\n';
-  const catalogue::HostCall* call = catalogue::host_call(e.key);
-  if (call)
-    lines += host_passes(call->arguments) + ", in this order\n";
+  // a call that passes nothing has no order to keep
+  if (const catalogue::HostCall* call = catalogue::host_call(e.key))
+    if (const std::string passes = host_passes(call->arguments); !passes.empty())
+      lines += passes + ", in this order\n";
   if (e.text.find(u"%%") != e.text.npos)
     lines += "%% is a percent sign shown as it is\n";
   if (const std::vector<std::string> keys = shared_with(e.key); !keys.empty()) {
@@ -118,25 +120,35 @@ std::string revision_date(const Tree& catalogue) {
   return date;
 }
 
+// The fields msgfmt --check asks of a PO file; a template's hold values
+// that msginit and the editors replace, none of them a placeholder that
+// msgfmt warns of.
 std::string header(const Tree& catalogue, bool template_only) {
   const auto text = [&](std::string_view key) {
     const catalogue::SourceEntry* e = catalogue.entry(key);
     return e ? text::utf8(e->text) : std::string();
   };
-  std::string h = "Project-Id-Version: Zevik11_ET " + text("GetTrVersion") + '\n';
-  if (!template_only) {
-    // the fields msgfmt --check asks of a translation
-    h += "PO-Revision-Date: " + revision_date(catalogue) +
-         "\nLast-Translator: " + text("GetTrTranslation") +
-         "\nLanguage-Team: Estonian\nLanguage: et\n";
-  }
-  return h + "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
-             "Content-Transfer-Encoding: 8bit\n";
+  const std::string date = revision_date(catalogue);
+  return "Project-Id-Version: Zevik11_ET " + text("GetTrVersion") +
+         "\nReport-Msgid-Bugs-To: \nPOT-Creation-Date: " + date + "\nPO-Revision-Date: " + date +
+         (template_only ? "\nLast-Translator: none\nLanguage-Team: none\nLanguage: und\n"
+                        : "\nLast-Translator: " + text("GetTrTranslation") +
+                              "\nLanguage-Team: Estonian\nLanguage: et\n") +
+         "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\n"
+         "Content-Transfer-Encoding: 8bit\n";
 }
+
+// The texts that must stay empty are left out: an editor would show them as
+// untranslated for ever, and the import leaves out what a PO file lacks.
+constexpr const char* kLeftOut =
+    "The texts that must stay empty are not in this file: an editor would list them as\n"
+    "untranslated for ever. The import leaves them, like any text the file lacks, as they are.";
 
 } // namespace
 
-void export_catalogue(const fs::path& repository, const fs::path& file, bool template_only) {
+std::string export_catalogue(const fs::path& repository, bool template_only) {
+  // never half of an import
+  const files::TreeLock lock(repository, false, 60);
   const Tree catalogue(repository);
   // before any message exists: a refused date leaves nothing to free
   const std::string fields = header(catalogue, template_only);
@@ -145,8 +157,13 @@ void export_catalogue(const fs::path& repository, const fs::path& file, bool tem
   po_message_t head = po_message_create();
   po_message_set_msgid(head, "");
   po_message_set_msgstr(head, fields.c_str());
+  po_message_set_comments(head, kLeftOut);
   po_message_insert(at, head);
+  std::size_t written = 1;
   for (const catalogue::SourceEntry& e : catalogue.sources.entries) {
+    if (e.text.empty())
+      continue;
+    ++written;
     const std::string text = text::utf8(e.text);
     po_message_t m = po_message_create();
     po_message_set_msgctxt(m, e.key.c_str());
@@ -163,9 +180,12 @@ void export_catalogue(const fs::path& repository, const fs::path& file, bool tem
   }
   po_message_iterator_free(at);
 
-  files::Replacement out(file);
-  write_po(po, out.path(), files::utf8_of(file));
-  out.commit();
+  std::string bytes = write_po(po, "the PO file");
+  // libgettextpo reports no failed write: what it wrote must hold every message
+  const std::optional<std::vector<Scanned>> back = scan(bytes);
+  if (!back || back->size() != written)
+    throw BadInput("cannot write the PO file: libgettextpo wrote it short");
+  return bytes;
 }
 
 } // namespace po

@@ -2,22 +2,74 @@
 // return on a fatal error.
 #include "lib/po/gettext.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 #include "lib/catalogue/finding.h"
-#include "lib/files/files.h"
 
 namespace po {
 namespace {
 
-namespace fs = std::filesystem;
 using catalogue::BadInput;
+
+// A file in memory that libgettextpo opens by name, as it opens only names.
+class MemoryFile {
+public:
+  explicit MemoryFile(const std::string& shown) : fd_(memfd_create("packtool-po", MFD_CLOEXEC)) {
+    if (fd_ < 0)
+      throw BadInput("cannot make room for " + shown + ": " + std::strerror(errno));
+  }
+  ~MemoryFile() { ::close(fd_); }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+  bool fill(std::string_view bytes) const {
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n =
+          ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  std::optional<std::string> contents() const {
+    struct stat s;
+    if (::fstat(fd_, &s) != 0)
+      return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(s.st_size), '\0');
+    for (std::size_t done = 0; done < bytes.size();) {
+      const ssize_t n =
+          ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR)
+        continue;
+      if (n <= 0)
+        return std::nullopt;
+      done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+  }
+
+private:
+  int fd_;
+};
 
 // libgettextpo reports through a handler that must not return on a fatal
 // error; the first problem is kept and a fatal one jumps back to the caller.
@@ -100,14 +152,17 @@ PoFile::~PoFile() {
 
 // The PO file as libgettextpo reads it, refused on any error it reports or
 // unless it is UTF-8 with the one domain the pack's PO file has.
-PoFile read_po(const fs::path& file, const std::string& shown) {
+PoFile read_po(std::string_view bytes, const std::string& shown) {
+  const MemoryFile memory(shown);
+  if (!memory.fill(bytes))
+    throw BadInput("cannot make room for " + shown + ": " + std::strerror(errno));
+  const std::string name = memory.name();
   Capture errors;
   capture = &errors;
-  PoFile po(read_unwatched(files::utf8_of(file).c_str()));
+  PoFile po(read_unwatched(name.c_str()));
   capture = nullptr;
   if (!errors.first.empty() || !po.get()) {
     std::string why = errors.first.empty() ? "not a PO file" : errors.first;
-    const std::string name = files::utf8_of(file);
     if (why.starts_with(name))
       why = shown + why.substr(name.size());
     throw BadInput(why);
@@ -115,6 +170,10 @@ PoFile read_po(const fs::path& file, const std::string& shown) {
   const char* const* domains = po_file_domains(po.get());
   if (!domains || !domains[0] || domains[1])
     throw BadInput(shown + " holds more than one domain; the pack's PO file holds one");
+  return po;
+}
+
+bool declares_utf8(const PoFile& po) {
   // both are the caller's to free, the header despite its const
   const std::unique_ptr<char, decltype(&std::free)> head(
       const_cast<char*>(po_file_domain_header(po.get(), nullptr)), &std::free);
@@ -123,18 +182,19 @@ PoFile read_po(const fs::path& file, const std::string& shown) {
   std::string charset = type ? type.get() : "";
   for (char& c : charset)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (charset.find("charset=utf-8") == charset.npos)
-    throw BadInput(shown + ": the header does not declare charset=UTF-8");
-  return po;
+  return charset.find("charset=utf-8") != charset.npos;
 }
 
-void write_po(const PoFile& po, const std::string& name, const std::string& shown) {
+std::string write_po(const PoFile& po, const std::string& shown) {
+  const MemoryFile memory(shown);
   Capture errors;
   capture = &errors;
-  const bool written = guarded_write(po.get(), name.c_str());
+  const bool written = guarded_write(po.get(), memory.name().c_str());
   capture = nullptr;
-  if (!written || !errors.first.empty())
+  std::optional<std::string> bytes = memory.contents();
+  if (!written || !errors.first.empty() || !bytes)
     throw BadInput("cannot write " + shown + (errors.first.empty() ? "" : ": " + errors.first));
+  return std::move(*bytes);
 }
 
 } // namespace po

@@ -4,8 +4,8 @@
 
 #include <gettext-po.h>
 
-#include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace po {
@@ -23,13 +23,18 @@ private:
   po_file_t file_;
 };
 
-// The PO file as libgettextpo reads it, refused on any error it reports or
-// unless it is UTF-8 with the one domain the pack's PO file has; `shown`
-// names it in messages. Throws catalogue::BadInput.
-PoFile read_po(const std::filesystem::path& file, const std::string& shown);
+// `bytes` (a PO file without its byte-order mark) as libgettextpo reads
+// them, from memory, so that it reads exactly what the caller read; refused
+// on any error it reports or unless it has the one domain the pack's PO
+// file has. `shown` names it in messages. Throws catalogue::BadInput.
+PoFile read_po(std::string_view bytes, const std::string& shown);
 
-// Writes `po` to the file `name`; throws catalogue::BadInput naming `shown`
-// on any error libgettextpo reports.
-void write_po(const PoFile& po, const std::string& name, const std::string& shown);
+// Whether the header of `po` declares charset=UTF-8.
+bool declares_utf8(const PoFile& po);
+
+// `po` as libgettextpo writes it, into memory: what it writes there cannot
+// be cut by a full disk unseen. Throws catalogue::BadInput naming `shown` on
+// any error it reports.
+std::string write_po(const PoFile& po, const std::string& shown);
 
 } // namespace po

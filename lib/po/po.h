@@ -3,29 +3,42 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace po {
 
+struct Tree;
+
 // The whole catalogue of `repository`, in source order, as PO (a POT with
-// empty translations when `template_only`), written to `file`: a temporary
-// file beside it, then renamed. Throws catalogue::BadInput when the tables do
-// not read cleanly or the file cannot be written.
-void export_catalogue(const std::filesystem::path& repository, const std::filesystem::path& file,
-                      bool template_only);
+// empty translations when `template_only`), in memory. Throws
+// catalogue::BadInput when the tables do not read cleanly or libgettextpo
+// cannot write it whole.
+std::string export_catalogue(const std::filesystem::path& repository, bool template_only);
 
 struct Imported {
-  std::size_t changed = 0;          // entries whose text the PO changed
-  std::vector<std::string> tables;  // tables rewritten, relative to the repository
-  std::vector<std::string> skipped; // "PO:LINE: KEY: why", for entries left alone
+  std::size_t changed = 0;          // entries whose text the PO changes
+  std::vector<std::string> tables;  // tables rewritten (or to be), relative to the repository
+  std::vector<std::string> skipped; // "PO:LINE: KEY: left alone: why"
+  std::vector<std::string>
+      findings; // "PO:LINE: KEY: problem (TABLE:LINE)"; none, or nothing is written
 };
 
-// Writes the translation of each entry of the PO `file` into its table line
-// of `repository`, each changed table atomically, and nothing else. Every
-// entry is validated first: on wrong input it throws catalogue::BadInput
-// naming "PO:LINE: KEY: what", and nothing is written. `shown` is how the
-// PO file is named in messages.
+// What an import of the PO file `bytes` would make of `tree`, in memory: the
+// findings, else each changed table's new bytes. Throws catalogue::BadInput
+// (naming `shown`, the PO file, and its line) for a file that is no PO file
+// of the catalogue.
+struct Plan {
+  Imported result;
+  std::map<std::string, std::string> rewritten; // table -> its new bytes
+};
+Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& shown);
+
+// Imports the PO `file` into `repository` holding the tree's lock from the
+// first read to the last rename: every changed table written in full, then
+// each renamed into place, and only when the tree they make has no finding.
 Imported import_catalogue(const std::filesystem::path& file, const std::string& shown,
                           const std::filesystem::path& repository);
 

@@ -1,78 +1,176 @@
-// A scan of a PO file's lines for where its messages begin.
+// A PO file's tokens read as gettext reads them: comments to the line end,
+// keywords and strings anywhere, line ends no more than spaces.
 #include "lib/po/positions.h"
-
-#include <sstream>
-#include <string_view>
-
-#include "lib/text/notation.h"
 
 namespace po {
 namespace {
 
-bool keyword(std::string_view line, std::string_view word) {
-  return line.starts_with(word) && line.size() > word.size() &&
-         (line[word.size()] == ' ' || line[word.size()] == '\t' || line[word.size()] == '"');
+bool space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
-bool holds_nul(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') {
-      quoted = !quoted;
-    } else if (quoted && line[i] == '\\' && i + 1 < line.size()) {
-      const char c = line[++i];
-      const bool octal = c >= '0' && c <= '7', hex = c == 'x';
-      if (!octal && !hex)
-        continue;
-      unsigned value = octal ? static_cast<unsigned>(c - '0') : 0;
-      std::size_t digits = octal ? 1 : 0;
-      while (i + 1 < line.size() && (octal ? digits < 3 : true)) {
-        const char d = line[i + 1];
-        const int v = d >= '0' && d <= (octal ? '7' : '9') ? d - '0'
-                      : hex && d >= 'a' && d <= 'f'        ? d - 'a' + 10
-                      : hex && d >= 'A' && d <= 'F'        ? d - 'A' + 10
-                                                           : -1;
-        if (v < 0)
-          break;
-        value = (value * (octal ? 8 : 16) + static_cast<unsigned>(v)) & 0xFFFF;
-        ++digits, ++i;
-      }
-      if (value == 0 && digits > 0)
-        return true;
-    }
-  }
-  return false;
+bool word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
 }
+
+int digit(char c, int base) {
+  const int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : 99;
+  return v < base ? v : -1;
+}
+
+class Lexer {
+public:
+  explicit Lexer(std::string_view bytes) : in_(bytes) {}
+
+  std::optional<std::vector<Scanned>> run() {
+    while (skip_space_and_comments()) {
+      const char c = in_[at_];
+      if (c == '"') {
+        if (!field_ || !string())
+          return std::nullopt;
+      } else if (word_char(c)) {
+        if (!keyword())
+          return std::nullopt;
+      } else {
+        return std::nullopt;
+      }
+    }
+    return std::move(out_);
+  }
+
+private:
+  // Past spaces and comments; false at the end. A "#~" line's tokens are
+  // those of an obsolete message; any other comment, "#|" and "#~|" too,
+  // runs to the line end.
+  bool skip_space_and_comments() {
+    while (at_ < in_.size()) {
+      const char c = in_[at_];
+      if (c == '\n')
+        ++line_, obsolete_line_ = false;
+      if (space(c)) {
+        ++at_;
+      } else if (c == '#' && at_ + 1 < in_.size() && in_[at_ + 1] == '~' &&
+                 (at_ + 2 >= in_.size() || in_[at_ + 2] != '|')) {
+        at_ += 2;
+        obsolete_line_ = true;
+      } else if (c == '#') {
+        while (at_ < in_.size() && in_[at_] != '\n')
+          ++at_;
+      } else {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool keyword() {
+    const std::size_t begin = at_;
+    while (at_ < in_.size() && word_char(in_[at_]))
+      ++at_;
+    const std::string_view word = in_.substr(begin, at_ - begin);
+    if (word == "msgctxt") {
+      start();
+      out_.back().has_context = true;
+      field_ = &out_.back().context;
+    } else if (word == "msgid") {
+      if (last_ != Last::kContext)
+        start();
+      field_ = &out_.back().id;
+    } else if (word == "msgid_plural" && !out_.empty()) {
+      out_.back().plural = true;
+      field_ = &ignored_;
+    } else if (word == "msgstr" && !out_.empty()) {
+      // msgstr[N]: a plural form, which the caller refuses
+      std::size_t i = at_;
+      while (i < in_.size() && (in_[i] == ' ' || in_[i] == '\t'))
+        ++i;
+      if (i < in_.size() && in_[i] == '[') {
+        const std::size_t close = in_.find(']', i);
+        if (close == in_.npos)
+          return false;
+        at_ = close + 1;
+        out_.back().plural = true;
+        field_ = &ignored_;
+      } else {
+        field_ = &out_.back().str;
+      }
+    } else {
+      return false;
+    }
+    last_ = word == "msgctxt" ? Last::kContext : Last::kOther;
+    return true;
+  }
+
+  void start() {
+    out_.emplace_back();
+    out_.back().line = line_;
+    out_.back().obsolete = obsolete_line_;
+  }
+
+  // A string, decoded into the current field.
+  bool string() {
+    ++at_;
+    const int line = line_;
+    std::string& to = *field_;
+    const std::size_t was = to.size();
+    for (;;) {
+      if (at_ >= in_.size() || in_[at_] == '\n')
+        return false;
+      const char c = in_[at_++];
+      if (c == '"')
+        break;
+      if (c != '\\') {
+        to += c;
+        continue;
+      }
+      if (at_ >= in_.size())
+        return false;
+      const char e = in_[at_++];
+      static constexpr std::string_view kFrom = "ntbrfva\\\"", kTo = "\n\t\b\r\f\v\a\\\"";
+      if (const std::size_t k = kFrom.find(e); k != kFrom.npos) {
+        to += kTo[k];
+      } else if (digit(e, 8) >= 0 || e == 'x') {
+        // gettext keeps the low 8 bits of what the digits spell
+        const int base = e == 'x' ? 16 : 8;
+        unsigned value = e == 'x' ? 0 : static_cast<unsigned>(digit(e, 8));
+        int digits = e == 'x' ? 0 : 1;
+        while (at_ < in_.size() && (base == 16 || digits < 3) && digit(in_[at_], base) >= 0) {
+          value =
+              (value * static_cast<unsigned>(base) + static_cast<unsigned>(digit(in_[at_], base))) &
+              0xFF;
+          ++at_, ++digits;
+        }
+        if (digits == 0)
+          return false;
+        to += static_cast<char>(value);
+      } else {
+        return false;
+      }
+    }
+    Scanned& m = out_.back();
+    if (!m.nul_line && to.find('\0', was) != to.npos && field_ != &ignored_)
+      m.nul_line = line;
+    ignored_.clear();
+    return true;
+  }
+
+  enum class Last { kNone, kContext, kOther };
+
+  std::string_view in_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+  bool obsolete_line_ = false;
+  Last last_ = Last::kNone;
+  std::string* field_ = nullptr;
+  std::string ignored_;
+  std::vector<Scanned> out_;
+};
 
 } // namespace
 
-Positions positions(const std::string& bytes) {
-  Positions p;
-  bool after_msgctxt = false;
-  std::istringstream in(bytes);
-  int n = 0;
-  for (std::string raw; std::getline(in, raw);) {
-    ++n;
-    std::string_view line = raw;
-    if (line.starts_with("#~"))
-      line = text::trimmed(line.substr(2));
-    else if (line.starts_with("#"))
-      continue;
-    line = text::trimmed(line);
-    if (holds_nul(line))
-      p.nul_lines.insert(n);
-    if (keyword(line, "msgctxt")) {
-      p.starts.push_back(n);
-      after_msgctxt = true;
-    } else if (keyword(line, "msgid")) {
-      if (!after_msgctxt)
-        p.starts.push_back(n);
-      after_msgctxt = false;
-    } else if (keyword(line, "msgstr") || keyword(line, "msgid_plural")) {
-      after_msgctxt = false;
-    }
-  }
-  return p;
-}
+std::optional<std::vector<Scanned>> scan(std::string_view bytes) { return Lexer(bytes).run(); }
 
 } // namespace po

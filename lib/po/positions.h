@@ -1,21 +1,26 @@
-// Where each message of a PO file begins, which libgettextpo does not keep.
+// Where each message of a PO file stands and what its strings hold in full,
+// which libgettextpo keeps neither of: it gives no lines, and a string that
+// holds a NUL comes out of it cut there.
 #pragma once
 
-#include <set>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace po {
 
-// Where each message of a PO file begins (its msgctxt, else its msgid), in
-// file order as libgettextpo lists them: libgettextpo keeps no positions.
-// Also the lines whose strings hold an escaped NUL, which libgettextpo
-// silently cuts the string at.
-struct Positions {
-  std::vector<int> starts;
-  std::set<int> nul_lines;
+struct Scanned {
+  int line = 0; // of its msgctxt, else of its msgid
+  bool obsolete = false, has_context = false, plural = false;
+  std::string context, id, str; // decoded, a NUL kept as it is
+  int nul_line = 0;             // the first line whose string puts a NUL into it; 0 for none
 };
 
-Positions positions(const std::string& bytes);
+// The messages of `bytes` (a PO file without its byte-order mark) in file
+// order, read token by token as gettext's own lexer reads them, whatever the
+// lines; nullopt when a token is one this reading does not know, so that the
+// caller refuses the file rather than guess where its messages stand.
+std::optional<std::vector<Scanned>> scan(std::string_view bytes);
 
 } // namespace po

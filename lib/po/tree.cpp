@@ -2,6 +2,7 @@
 #include "lib/po/tree.h"
 
 #include "lib/catalogue/finding.h"
+#include "lib/conventions/conventions.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 
@@ -23,7 +24,7 @@ std::string read_whole(const fs::path& path, const std::string& shown) {
     return std::move(*bytes);
   if (refusal.kind == files::Refusal::kTooLarge)
     throw BadInput(shown + " is too large to be a catalogue file");
-  throw BadInput("cannot read " + shown + ": " + refusal.why);
+  throw BadInput(files::not_read(shown, refusal));
 }
 
 Table::Table(std::string all) : bytes(std::move(all)) {
@@ -73,6 +74,17 @@ std::string Tree::section(const catalogue::SourceEntry& e) const {
     if (std::string_view l = text::trimmed(t.line(n)); l.starts_with("//"))
       return std::string(text::trimmed(l.substr(2)));
   return {};
+}
+
+const std::vector<catalogue::Finding>& Tree::findings(const Changes& changes) const {
+  if (const auto it = checked_.find(changes); it != checked_.end())
+    return it->second;
+  if (checked_.size() >= 256)
+    checked_.clear();
+  catalogue::Sources would_be{sources.entries, {}};
+  for (const auto& [i, text] : changes)
+    would_be.entries.at(i).text = text;
+  return checked_.emplace(changes, conventions::check(would_be.views())).first->second;
 }
 
 const catalogue::SourceEntry* Tree::entry(std::string_view key) const {

@@ -44,6 +44,14 @@ struct Tree {
   const catalogue::SourceEntry* entry(std::string_view key) const;
   // The nearest whole-line comment above the entry in its table.
   std::string section(const catalogue::SourceEntry& e) const;
+  // What the conventions find in the tree with each (entry index, text) of
+  // `changes` in place, `changes` in index order. A tree read once and
+  // asked again and again (by a fuzzer) checks each set of changes once.
+  using Changes = std::vector<std::pair<std::size_t, std::u16string>>;
+  const std::vector<catalogue::Finding>& findings(const Changes& changes) const;
+
+private:
+  mutable std::map<Changes, std::vector<catalogue::Finding>> checked_;
 };
 
 // The whole of a file the import or export reads, named `shown` in messages.

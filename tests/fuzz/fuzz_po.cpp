@@ -1,32 +1,64 @@
-// Any bytes as a PO file for packtool import, into a scratch copy of the
-// pack's sources: refused in one line, or imported; nothing reads outside the
-// bytes, and libgettextpo's errors never end the process.
-#include <unistd.h>
-
+// Any bytes as a PO file for packtool import, planned against the pack's
+// own sources read once: refused in one line, or a plan whose tables hold
+// exactly the translations libgettextpo decoded, whole.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
+#include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "lib/catalogue/finding.h"
+#include "lib/catalogue/sources.h"
+#include "lib/po/gettext.h"
 #include "lib/po/po.h"
+#include "lib/po/positions.h"
+#include "lib/po/tree.h"
+#include "lib/text/utf.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+const po::Tree* tree = nullptr;
 
-fs::path repository, po_file;
+void require(bool holds) {
+  if (!holds)
+    __builtin_trap();
+}
 
-// What import reads of a repository: the tables, the identity entries and the host's keys.
-void copy_sources() {
-  const fs::path from = ZEVIK_SOURCE_DIR;
-  for (const char* folder : {"catalogue", "entry"})
-    fs::copy(from / folder, repository / folder,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::copy_file(from / "Zevik11_ET.def", repository / "Zevik11_ET.def",
-                fs::copy_options::overwrite_existing);
+std::u16string utf16_of(std::string_view s) {
+  std::u16string units;
+  while (!s.empty()) {
+    const std::optional<text::Decoded> d = text::decode_utf8(s);
+    require(d && d->c <= 0xFFFF);
+    units += static_cast<char16_t>(d->c);
+    s.remove_prefix(d->size);
+  }
+  return units;
+}
+
+// What the PO file says of each key it translates, read without the import:
+// libgettextpo's msgstr, and the lexer's, which a NUL does not cut.
+struct Said {
+  std::string decoded, whole;
+};
+std::map<std::string, Said> said_in(std::string_view bytes) {
+  if (bytes.starts_with("\xEF\xBB\xBF"))
+    bytes.remove_prefix(3);
+  const po::PoFile file = po::read_po(bytes, "fuzzed.po");
+  const std::optional<std::vector<po::Scanned>> scanned = po::scan(bytes);
+  require(scanned.has_value());
+  std::map<std::string, Said> said;
+  po_message_iterator_t it = po_message_iterator(file.get(), nullptr);
+  std::size_t i = 0;
+  for (po_message_t m; (m = po_next_message(it)); ++i) {
+    require(i < scanned->size());
+    if (const char* key = po_message_msgctxt(m); key && !po_message_is_obsolete(m))
+      said[key] = {po_message_msgstr(m), (*scanned)[i].str};
+  }
+  po_message_iterator_free(it);
+  return said;
 }
 
 } // namespace
@@ -35,29 +67,60 @@ void copy_sources() {
 // allocations for a file of three entries); they are the library's, not ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libgettextpo.so\n"; }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  repository = fs::temp_directory_path() / ("fuzz_po_" + std::to_string(getpid()));
-  fs::create_directories(repository);
-  std::atexit([] {
-    std::error_code ignored;
-    fs::remove_all(repository, ignored);
-  });
-  copy_sources();
-  po_file = repository / "fuzzed.po";
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Flags of this target's own, unless given: libgettextpo's lost bytes
+  // would start a leak scan after nearly every input (the scan at exit still
+  // runs, with them suppressed), and what the readers take apart lies in a
+  // few entries, not in a whole exported catalogue.
+  static char no_leak_scans[] = "-detect_leaks=0", small_inputs[] = "-max_len=4096";
+  static std::vector<char*> args((*argv), (*argv) + *argc);
+  for (char* flag : {no_leak_scans, small_inputs}) {
+    const std::size_t name = std::strchr(flag, '=') - flag + 1;
+    bool given = false;
+    for (int i = 1; i < *argc; ++i)
+      given = given || std::strncmp((*argv)[i], flag, name) == 0;
+    if (!given)
+      args.insert(args.begin() + 1, flag);
+  }
+  *argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  *argv = args.data();
+  // nothing is written, so the sources themselves serve
+  tree = new po::Tree(ZEVIK_SOURCE_DIR);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::ofstream(po_file, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  std::optional<po::Plan> plan;
   try {
-    // a change is written to the tables: put them back, so every input meets the same sources
-    if (po::import_catalogue(po_file, "fuzzed.po", repository).changed)
-      copy_sources();
+    plan = po::plan_import(*tree, bytes, "fuzzed.po");
   } catch (const catalogue::BadInput& e) {
-    const std::string why = e.what();
-    if (why.empty() || why.find('\n') != std::string::npos)
-      __builtin_trap();
+    const std::string_view why = e.what();
+    require(!why.empty() && why.find('\n') == why.npos);
+    return 0;
   }
+  for (const std::string& line : plan->result.findings)
+    require(!line.empty() && line.find('\n') == line.npos);
+  if (!plan->result.findings.empty())
+    return 0;
+  // every text the new tables change is the PO file's translation of its key, whole
+  const std::map<std::string, Said> said = said_in(bytes);
+  std::size_t changed = 0;
+  for (const auto& [name, table] : plan->rewritten) {
+    const catalogue::Sources now = catalogue::parse_table(tree->root, name, table);
+    require(now.problems.empty());
+    for (const catalogue::SourceEntry& e : now.entries) {
+      const catalogue::SourceEntry* was = tree->entry(e.key);
+      require(was != nullptr);
+      if (e.file != name || e.text == was->text)
+        continue;
+      ++changed;
+      const auto s = said.find(e.key);
+      require(s != said.end() && s->second.decoded == s->second.whole &&
+              e.text == utf16_of(s->second.decoded));
+    }
+  }
+  require(changed == plan->result.changed);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -62,7 +63,7 @@ struct Child {
 };
 
 Child spawn(const std::vector<std::string>& command, const Options& options) {
-  static int serial = 0;
+  static std::atomic<int> serial = 0;
   const fs::path folder = scratch() / ("run_" + std::to_string(serial++));
   fs::create_directories(folder);
   Child child{-1, options.out.empty() ? folder / "stdout" : options.out, folder / "stderr",

@@ -1,11 +1,8 @@
 // packtool export: the catalogue as one PO file, for the translators' own tools.
-#include <unistd.h>
-
-#include <fstream>
 #include <memory>
-#include <sstream>
 
-#include "lib/conventions/tree.h"
+#include "lib/catalogue/sources.h"
+#include "lib/files/files.h"
 #include "lib/po/po.h"
 #include "tools/packtool/subcommand.h"
 
@@ -23,35 +20,21 @@ Run add_export(CLI::App& app) {
   command->footer(
       "The header's PO-Revision-Date is the date the pack gives in GetTrDate (DD/MM/YYYY, at\n"
       "midnight UTC), or SOURCE_DATE_EPOCH when that is set, never the time of the export: two\n"
-      "exports of the same tree are the same bytes.");
+      "exports of the same tree are the same bytes. The texts that must stay empty are left out.");
   command->add_option("DIR", options->dir,
                       "the pack's source folder; without it, found from the current one");
   command->add_option("-o,--output", options->output,
-                      "the PO file to write; standard output "
-                      "without it");
+                      "where to write it: a file (replaced whole), a device or pipe (written "
+                      "into), - or nothing for standard output");
   command->add_flag("--template", options->template_only,
                     "a POT with empty translations, for a pack in another language");
   return [options](Output& o) {
     const std::filesystem::path repository = catalogue::repository_of(options->dir);
-    if (!options->output.empty()) {
-      po::export_catalogue(repository, options->output, options->template_only);
-      return 0;
-    }
-    // libgettextpo writes to a file: a temporary one, read back whole
-    std::string temp = (std::filesystem::temp_directory_path() / "packtool-export.XXXXXX").string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-      throw BadInput("cannot create a temporary file");
-    ::close(fd);
-    struct Removed {
-      std::string path;
-      ~Removed() { ::unlink(path.c_str()); }
-    } removed{temp};
-    po::export_catalogue(repository, temp, options->template_only);
-    std::ifstream in(temp, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    o.out = all.str();
+    std::string bytes = po::export_catalogue(repository, options->template_only);
+    if (options->output.empty() || options->output == "-")
+      o.out = std::move(bytes);
+    else
+      files::write_output(files::path_of(options->output), bytes, options->output);
     return 0;
   };
 }

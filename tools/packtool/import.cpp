@@ -1,8 +1,8 @@
 // packtool import: a PO file's translations back into the catalogue tables,
-// then the conventions check over the result.
+// only when the tables they make pass the conventions check.
 #include <memory>
 
-#include "lib/conventions/tree.h"
+#include "lib/catalogue/sources.h"
 #include "lib/po/po.h"
 #include "lib/text/notation.h"
 #include "tools/packtool/subcommand.h"
@@ -15,8 +15,13 @@ Run add_import(CLI::App& app) {
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
-      "import", "Writes the msgstr of each entry of a PO file into its table line, then checks "
-                "the tables as packtool check does (Linux only).");
+      "import", "Writes the msgstr of each entry of a PO file into its table line, when the "
+                "tables it makes pass packtool check; else lists every finding and writes "
+                "nothing (Linux only).");
+  command->footer(
+      "Each finding names the PO file's line, then the table's. An entry whose msgstr the\n"
+      "table already holds is done, so an import can be run again. One import at a time\n"
+      "works on a tree; another waits for it.");
   command->add_option("FILE", options->file, "the PO file, as packtool export wrote it")
       ->required();
   command->add_option("DIR", options->dir,
@@ -26,16 +31,19 @@ Run add_import(CLI::App& app) {
     const po::Imported imported = po::import_catalogue(options->file, options->file, repository);
     for (const std::string& s : imported.skipped)
       o.out += s + '\n';
-
-    const conventions::Checked checked = conventions::check_tree(repository);
-    for (const catalogue::Finding& f : checked.findings)
-      o.out += catalogue::finding_line(f) + '\n';
-    const std::size_t n = checked.findings.size();
+    for (const std::string& f : imported.findings)
+      o.out += f + '\n';
+    const std::size_t n = imported.findings.size();
+    if (n != 0) {
+      o.out += text::counted(n, "finding", "findings") + ", nothing written (" +
+               std::to_string(imported.changed) + " texts would have changed in " +
+               std::to_string(imported.tables.size()) + " tables)\n";
+      return 1;
+    }
     o.out += std::to_string(imported.changed) + " texts changed in " +
              std::to_string(imported.tables.size()) + " tables, " +
-             std::to_string(imported.skipped.size()) + " left alone, " +
-             (n == 0 ? "no findings" : text::counted(n, "finding", "findings")) + '\n';
-    return n == 0 ? 0 : 1;
+             std::to_string(imported.skipped.size()) + " left alone, no findings\n";
+    return 0;
   };
 }
 

@@ -1,0 +1,30 @@
+// A PO file's entries as the import takes them: libgettextpo's reading,
+// each entry placed at its line, a file it cannot place refused.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace po {
+
+struct PoEntry {
+  int line;                       // of its msgctxt, else of its msgid
+  std::optional<std::string> key; // the msgctxt
+  std::string msgid, msgstr;      // as libgettextpo decoded them
+  bool fuzzy = false, plural = false;
+};
+
+// The entries of the PO file `bytes` (a byte-order mark at the start is
+// taken), but its header and obsolete entries. Throws catalogue::BadInput,
+// naming `shown` and the line, for a file that is not a UTF-8 PO file of one
+// domain, whose entries cannot be placed at their lines, that holds a NUL in
+// any spelling, or that holds no entry at all.
+std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& shown);
+
+// `s` fit to stand in a one-line message: each control character in the
+// notation of PO strings (\n, \t, \x1B), the rest as it is.
+std::string printable(std::string_view s);
+
+} // namespace po

@@ -1,0 +1,317 @@
+// packtool export and import as they meet the file system: where an export
+// can be written, what a failed write leaves, a rewritten table's mode, files
+// that are no regular file, and two imports into one tree at once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "lib/catalogue/sources.h"
+#include "lib/text/utf.h"
+#include "tests/source_tree.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using support::lines_of;
+using support::Outcome;
+
+void spill(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::map<std::string, std::string> contents(const fs::path& root) {
+  std::map<std::string, std::string> all;
+  for (const auto& f : fs::recursive_directory_iterator(root))
+    if (f.is_regular_file())
+      all[fs::relative(f.path(), root).string()] = support::read_file(f.path());
+  return all;
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat s;
+  return ::stat(path.c_str(), &s) == 0 ? s.st_mode & 07777 : 0;
+}
+
+class PoAndFiles : public testing::Test {
+protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("po_files_" + std::to_string(getpid()) + "_" + name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  static std::string name() {
+    return testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+
+  // packtool ARGS, with `limits` (ulimit and the like) set in a shell before it
+  Outcome tool(const std::vector<std::string>& args, const std::string& limits = "") const {
+    std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL};
+    command.insert(command.end(), args.begin(), args.end());
+    return support::run(command, {.cwd = {},
+                                  .shell = "trap '' XFSZ; " + limits + " true",
+                                  .out = {},
+                                  .deadline = std::chrono::seconds(20)});
+  }
+  std::string exported() const {
+    const Outcome r = tool({"export", tree_.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  }
+  catalogue::SourceEntry source(const std::string& key) const {
+    for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries)
+      if (e.key == key)
+        return e;
+    ADD_FAILURE() << "no key " << key;
+    return {};
+  }
+
+  fs::path dir_;
+  const SourceTree tree_copy_{"po_files_tree_" + name()};
+  const fs::path& tree_ = tree_copy_.root();
+};
+
+std::string with_msgstr(std::string po, const std::string& key, const std::string& msgstr) {
+  const std::size_t at = po.find("msgctxt \"" + key + "\"\n");
+  EXPECT_NE(at, po.npos) << key;
+  const std::size_t begin = po.find("\nmsgstr ", at) + 1;
+  const std::size_t end = po.find('\n', begin);
+  return po.replace(begin, end - begin, "msgstr \"" + msgstr + "\"");
+}
+
+// A PO file of the header and the entries of `keys` alone, each with `msgstr`.
+std::string only(const std::string& po,
+                 const std::vector<std::pair<std::string, std::string>>& keys) {
+  std::string out = po.substr(0, po.find("\n\n") + 2);
+  for (const auto& [key, msgstr] : keys) {
+    const std::size_t at = po.find("msgctxt \"" + key + "\"\n");
+    EXPECT_NE(at, po.npos) << key;
+    const std::size_t end = po.find("\n\n", at);
+    out += with_msgstr(po.substr(at, end - at + 1), key, msgstr) + '\n';
+  }
+  return out;
+}
+
+// No temporary file of a replacement is left beside its target.
+std::vector<std::string> leftovers(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const auto& f : fs::directory_iterator(folder))
+    if (f.path().filename().string().starts_with("."))
+      found.push_back(f.path().string());
+  return found;
+}
+
+TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
+  const std::string po = exported();
+  ASSERT_FALSE(po.empty());
+  // a pipe gets the bytes; read through an end of the test's own, so that
+  // nothing waits for ever should the pipe be replaced instead
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int end = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(end, 0);
+  std::atomic<bool> done = false;
+  Outcome r;
+  std::thread writer([&] {
+    r = tool({"export", tree_.string(), "-o", fifo.string()});
+    done = true;
+  });
+  std::string piped;
+  for (char chunk[1 << 16];;) {
+    pollfd ready{end, POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      const ssize_t got = ::read(end, chunk, sizeof chunk);
+      if (got > 0)
+        piped.append(chunk, static_cast<std::size_t>(got));
+    } else if (done) {
+      break;
+    }
+  }
+  writer.join();
+  ::close(end);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(piped, po);
+  // a tool that replaced the pipe would replace the system's /dev/null next
+  ASSERT_TRUE(fs::is_fifo(fifo)) << "the named pipe was replaced";
+  // a device takes it and stays one
+  r = tool({"export", tree_.string(), "-o", "/dev/null"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  struct stat null;
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  // a link is followed, and stays a link
+  const fs::path target = dir_ / "target.po", link = dir_ / "link.po";
+  spill(target, "old");
+  ::chmod(target.c_str(), 0640);
+  fs::create_symlink("target.po", link);
+  r = tool({"export", tree_.string(), "-o", link.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(support::read_file(target), po);
+  EXPECT_EQ(mode_of(target), 0640u);
+  // - is standard output
+  r = tool({"export", tree_.string(), "-o", "-"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, po);
+  EXPECT_EQ(leftovers(dir_), std::vector<std::string>{});
+}
+
+// Every failed write is status 2 in one line, and what stood there stays.
+TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
+  const fs::path out = dir_ / "small.po";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string limits, says;
+  } kFailures[] = {
+      {"a full device", {"-o", "/dev/full"}, "", "cannot write /dev/full: No space left on device"},
+      {"a full disk", {"-o", out.string()}, "ulimit -f 100;", "cannot write"},
+      // libgettextpo's own writes fail unseen; the device would take a cut file
+      {"a full disk under a device",
+       {"-o", "/dev/null"},
+       "ulimit -f 100;",
+       "cannot write the PO file: libgettextpo wrote it short"},
+      {"a folder", {"-o", dir_.string()}, "", "it is a directory"},
+  };
+  for (const auto& f : kFailures) {
+    spill(out, "what stood there");
+    std::vector<std::string> args = {"export", tree_.string()};
+    args.insert(args.end(), f.args.begin(), f.args.end());
+    const Outcome r = tool(args, f.limits);
+    EXPECT_EQ(r.status, 2) << f.what << ": " << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << f.what << ": " << r.err;
+    EXPECT_NE(r.err.find(f.says), r.err.npos) << f.what << ": " << r.err;
+    EXPECT_EQ(support::read_file(out), "what stood there") << f.what;
+    EXPECT_EQ(leftovers(dir_), std::vector<std::string>{}) << f.what;
+  }
+  // to a full standard output
+  const Outcome r =
+      support::run({"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL, "export", tree_.string()},
+                   {.cwd = {}, .shell = {}, .out = "/dev/full", .deadline = {}});
+  EXPECT_EQ(r.status, 2) << r.err;
+}
+
+TEST_F(PoAndFiles, ARewrittenTableKeepsItsMode) {
+  const catalogue::SourceEntry e = source("GetTrMnuFile");
+  for (const auto& [mode, text] : {std::pair{0644u, "Toimik"}, std::pair{0664u, "Fail"}}) {
+    ASSERT_EQ(::chmod((tree_ / e.file).c_str(), mode), 0);
+    spill(dir_ / "edited.po", with_msgstr(exported(), "GetTrMnuFile", text));
+    const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "umask 077;");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(source("GetTrMnuFile").text, text::utf16(text)) << text;
+    EXPECT_EQ(mode_of(tree_ / e.file), mode) << std::oct << mode;
+  }
+}
+
+// Every table is written before the first is renamed into place.
+TEST_F(PoAndFiles, AFailedWriteOfTheSecondTableLeavesTheFirstAsItWas) {
+  const catalogue::SourceEntry small = source("GetTrHntPipetteTool"),
+                               large = source("GetTrMnuBlur");
+  ASSERT_LT(small.file, large.file);
+  ASSERT_LT(fs::file_size(tree_ / small.file), 4096u);
+  ASSERT_GT(fs::file_size(tree_ / large.file), 4096u);
+  const auto before = contents(tree_);
+  spill(dir_ / "edited.po",
+        only(exported(), {{"GetTrMnuBlur", "Udustamine"}, {"GetTrHntPipetteTool", "Värvipipett"}}));
+  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "ulimit -f 4;");
+  EXPECT_EQ(r.status, 2) << r.out << r.err;
+  EXPECT_NE(r.err.find("cannot write " + (tree_ / large.file).string() + ": File too large"),
+            r.err.npos)
+      << r.err;
+  EXPECT_EQ(contents(tree_), before);
+  EXPECT_EQ(leftovers(tree_ / "catalogue"), std::vector<std::string>{});
+}
+
+// Imports into one tree take turns: no change reported as made is lost.
+TEST_F(PoAndFiles, TwoImportsAtOnceLoseNothing) {
+  const char* kTexts[2][2] = {{"Uue pildi loomine", "Uue pildi tegemine"},
+                              {"Ennistamine", "Taastamine"}};
+  const char* kKeys[2] = {"GetTrMnuNew", "GetTrMnuRevert"};
+  ASSERT_EQ(source(kKeys[0]).file, source(kKeys[1]).file);
+  for (int run = 1; run <= 4; ++run) {
+    const std::string po = exported();
+    Outcome outcomes[2];
+    std::thread imports[2];
+    for (int i = 0; i < 2; ++i) {
+      const fs::path own = dir_ / std::to_string(i);
+      fs::create_directories(own);
+      spill(own / "edited.po", with_msgstr(po, kKeys[i], kTexts[i][run % 2]));
+      imports[i] = std::thread([&, i, own] {
+        outcomes[i] = tool({"import", (own / "edited.po").string(), tree_.string()});
+      });
+    }
+    for (std::thread& t : imports)
+      t.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(outcomes[i].status, 0) << run << ' ' << outcomes[i].out << outcomes[i].err;
+      EXPECT_EQ(outcomes[i].out, "1 texts changed in 1 tables, 0 left alone, no findings\n");
+      EXPECT_EQ(source(kKeys[i]).text, text::utf16(kTexts[i][run % 2])) << "run " << run;
+    }
+  }
+}
+
+// What is no regular file is refused before it is opened, in one wording.
+TEST_F(PoAndFiles, WhatIsNoRegularFileIsRefusedUnopened) {
+  const fs::path fifo = dir_ / "pipe.po";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  spill(dir_ / "export.po", exported());
+  const std::string po = (dir_ / "export.po").string(), tree = tree_.string();
+  const std::string table = source("GetTrMnuFile").file;
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string replaced; // a file of the tree that becomes a pipe first
+    std::string says;
+  } kCases[] = {
+      {"a pipe as the PO file",
+       {"import", fifo.string(), tree},
+       "",
+       "cannot read " + fifo.string() + ": it is a named pipe, not a file"},
+      {"a folder as the PO file",
+       {"import", dir_.string(), tree},
+       "",
+       "cannot read " + dir_.string() + ": it is a directory, not a file"},
+      {"a device as the PO file",
+       {"import", "/dev/zero", tree},
+       "",
+       "cannot read /dev/zero: it is a character device, not a file"},
+      {"a pipe as a pack",
+       {"dump", fifo.string()},
+       "",
+       "cannot read " + fifo.string() + ": it is a named pipe, not a file"},
+      {"a pipe as a table", {"import", po, tree}, table, "cannot read the table " + table},
+      {"a pipe as the key list",
+       {"import", po, tree},
+       "Zevik11_ET.def",
+       "it is a named pipe, not a file"},
+  };
+  for (const auto& c : kCases) {
+    const std::string saved = c.replaced.empty() ? "" : support::read_file(tree_ / c.replaced);
+    if (!c.replaced.empty()) {
+      fs::remove(tree_ / c.replaced);
+      ASSERT_EQ(::mkfifo((tree_ / c.replaced).c_str(), 0600), 0);
+    }
+    const Outcome r = tool(c.args);
+    EXPECT_EQ(r.status, 2) << c.what << ": " << r.out << r.err;
+    EXPECT_EQ(lines_of(r.err).size(), 1u) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), r.err.npos) << c.what << ": " << r.err;
+    if (!c.replaced.empty()) {
+      fs::remove(tree_ / c.replaced);
+      spill(tree_ / c.replaced, saved);
+    }
+  }
+}
+
+} // namespace
