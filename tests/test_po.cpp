@@ -244,6 +244,8 @@ TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLine) {
   EXPECT_EQ(r.status, 1) << r.err; // GetTrStaOpening shares the text no longer
   EXPECT_NE(r.out.find("GetTrMnuOpen: listed as sharing a text with GetTrStaOpening"), r.out.npos)
       << r.out;
+  EXPECT_NE(r.out.find("\n1 text changed in 1 table, 0 left alone, 2 findings\n"), r.out.npos)
+      << r.out;
   const auto after = contents(tree_);
   for (const auto& [file, bytes] : before) {
     const std::vector<std::string> was = lines_of(bytes), is = lines_of(after.at(file));
