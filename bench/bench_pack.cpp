@@ -119,8 +119,8 @@ void load_pass(benchmark::State& state, bool resolve) {
 
 // The host's first pass: load the pack, resolve every key, then one pass over
 // all entries in source order at the full count, the pass alone timed. The
-// code and texts are cold to the caches and the predictor, as for a host that
-// has just started.
+// pack is mapped afresh each time, so the pass pays for touching its pages
+// again, as a host's first pass after loading does.
 void first_pass(benchmark::State& state) {
   for (auto _ : state) {
     void* pack = open_pack();
