@@ -103,8 +103,7 @@ int run(std::vector<std::string> args, Output& output) {
       for (const char* linux_only : {"spell", "export", "import"})
         if (first == linux_only)
           throw BadInput("'" + first +
-                         "' is in the Linux tool only (it works on the table sources): "
-                         "packtool.exe serves " +
+                         "' is in the Linux tool only, as it works on the table sources: use " +
                          names() + " (see packtool --help)");
 #endif
       throw BadInput("unknown subcommand '" + first + "': use " + names() +
