@@ -1,14 +1,27 @@
 #!/usr/bin/env bash
 # Runs every test: the native suite, the DLL's layout and the Windows host
 # programs under Wine, then the native suite under AddressSanitizer with
-# UndefinedBehaviorSanitizer and under ThreadSanitizer. Build first with
-# ./build.sh. Every preset runs; the script fails if any test failed.
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, then the fuzz targets
+# for a fixed time. Build first with ./build.sh. Every preset runs; the script
+# fails if any test failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-for dir in build build/asan build/tsan; do
-  if [ ! -f "$dir/CTestTestfile.cmake" ]; then
+# Test what is in the tree, not what a build last saw: each preset's build is
+# brought up to date first (after an edit, seconds), so none runs an old
+# catalogue under a name that reads like a real fault.
+for preset in default asan tsan fuzz; do
+  dir=build/$preset
+  if [ "$preset" = default ]; then dir=build; fi
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
     echo "test.sh: no build in $dir/; run ./build.sh first" >&2
+    exit 1
+  fi
+  log=$dir/test-sh-build.log
+  if ! cmake --build --preset "$preset" --parallel "$(nproc)" >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "test.sh: cannot bring $dir/ up to date with cmake --build --preset $preset" \
+      "(above; the whole output in $log)" >&2
     exit 1
   fi
 done

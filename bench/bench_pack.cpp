@@ -1,12 +1,14 @@
 // The pack's cost on the native library, with Google Benchmark: a pass over
-// every entry against the same pass through the memcpy baselines, the
-// dispatch floor and gettext, and resolving every key against loading alone.
-// Prints the ratios at the end.
+// every entry, in source order and in shuffled orders, against the same pass
+// through the memcpy baselines, the dispatch floor and gettext; resolving
+// every key against loading alone; and the first pass a host makes, right
+// after loading and resolving. Prints the ratios and times at the end.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <libintl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -65,32 +67,33 @@ void gettext_text(const std::string& id, char16_t* buffer, std::uint32_t count) 
   buffer[n] = 0;
 }
 
-void copy_pass(benchmark::State& state, bench::Cut cut, Way way) {
+void copy_pass(benchmark::State& state, bench::Cut cut, bench::Order order, Way way) {
   void* pack = open_pack();
   bench::Workload w([&](const char* key) { return bench::TextEntry(dlsym(pack, key)); }, cut);
   const std::vector<std::string> ids = gettext_ids();
-  auto from_gettext = [&] {
-    w.call_each([&](std::size_t i, char16_t* buffer, std::uint32_t count) {
-      gettext_text(ids[i], buffer, count);
-    });
+  auto from_gettext = [&](bench::Order o) {
+    w.call_each([&](std::size_t i, char16_t* buffer,
+                    std::uint32_t count) { gettext_text(ids[i], buffer, count); },
+                o);
   };
-  if (!pack || !w.complete() || !w.ways_agree() || !w.fills_like_entries(from_gettext))
+  if (!pack || !w.complete() || !w.ways_agree() ||
+      !w.fills_like_entries([&] { from_gettext(order); }))
     state.SkipWithError("the pack is missing or a way fills the buffers otherwise than it");
   else if (way == Way::Entries)
     for (auto _ : state)
-      w.call(w.entries);
+      w.call(w.entries, order);
   else if (way == Way::Baseline)
     for (auto _ : state)
-      w.call_baseline();
+      w.call_baseline(order);
   else if (way == Way::MemcpyEntries)
     for (auto _ : state)
-      w.call(bench::memcpy_entries);
+      w.call(bench::memcpy_entries, order);
   else if (way == Way::DispatchFloor)
     for (auto _ : state)
-      w.call(bench::dispatch_floor);
+      w.call(bench::dispatch_floor, order);
   else
     for (auto _ : state)
-      from_gettext();
+      from_gettext(order);
   if (pack)
     dlclose(pack);
 }
@@ -114,6 +117,28 @@ void load_pass(benchmark::State& state, bool resolve) {
   }
 }
 
+// The host's first pass: load the pack, resolve every key, then one pass over
+// all entries in source order at the full count, the pass alone timed. The
+// pack is mapped afresh each time, so the pass pays for touching its pages
+// again, as a host's first pass after loading does.
+void first_pass(benchmark::State& state) {
+  for (auto _ : state) {
+    void* pack = open_pack();
+    bench::Workload w([&](const char* key) { return bench::TextEntry(dlsym(pack, key)); },
+                      bench::Cut::Full);
+    if (!pack || !w.complete()) {
+      state.SkipWithError("the pack is missing or lacks a key");
+      break;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    w.call(w.entries);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(w.buffers.data());
+    state.SetIterationTime(took.count());
+    dlclose(pack);
+  }
+}
+
 // The console report, then each pair's ratio from the medians (or from the
 // single runs when there are no repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -125,19 +150,31 @@ public:
       failed_ = failed_ || run.error_occurred;
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
-        time_[run.run_name.function_name] = run.GetAdjustedRealTime();
+        time_[run.run_name.function_name] =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\nRatios (1.00: no cost beyond what the second way pays):\n");
-    for (const char* cut : {"full", "zero", "half"}) {
-      const std::string c(cut);
-      ratio(c + "/entries", c + "/dispatch_floor");
-      ratio(c + "/entries", c + "/memcpy_entries");
-      ratio(c + "/entries", c + "/baseline");
-      ratio(c + "/gettext", c + "/entries");
-    }
+    for (const char* order : {"shuffled", "fixed_order"})
+      for (const char* cut : {"full", "zero", "half"}) {
+        const std::string c = std::string(order) + '/' + cut;
+        ratio(c + "/entries", c + "/dispatch_floor");
+        ratio(c + "/entries", c + "/memcpy_entries");
+        ratio(c + "/entries", c + "/baseline");
+        ratio(c + "/gettext", c + "/entries");
+      }
     ratio("load_and_resolve", "load");
+    ratio("first_pass", "load_and_resolve");
+    ratio("first_pass", "shuffled/full/entries");
+    std::printf("\nTimes of one pass (medians):\n");
+    for (const char* name :
+         {"first_pass", "shuffled/full/entries", "shuffled/full/dispatch_floor",
+          "shuffled/full/gettext", "fixed_order/full/entries", "fixed_order/full/dispatch_floor",
+          "shuffled/zero/entries", "shuffled/zero/dispatch_floor", "fixed_order/zero/entries",
+          "fixed_order/zero/dispatch_floor", "load", "load_and_resolve"})
+      if (time_.count(name))
+        std::printf("  %-48s %.2f us\n", name, time_[name] * 1e6);
   }
 
   bool failed() const { return failed_; }
@@ -145,18 +182,20 @@ public:
 private:
   void ratio(const std::string& a, const std::string& b) {
     if (time_.count(a) && time_.count(b) && time_[b] > 0)
-      std::printf("  %-44s %.3f\n", (a + " / " + b).c_str(), time_[a] / time_[b]);
+      std::printf("  %-64s %.3f\n", (a + " / " + b).c_str(), time_[a] / time_[b]);
   }
-  std::map<std::string, double> time_;
+  std::map<std::string, double> time_; // seconds
   bool failed_ = false;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
-  // Repetitions by default, so that the ratios come from medians; flags given
-  // on the command line come later and win.
+  // Repetitions by default, so that the ratios come from medians, each of a
+  // tenth of a second (thousands of passes); flags given on the command line
+  // come later and win.
   std::vector<char*> args{argv[0], const_cast<char*>("--benchmark_repetitions=5"),
+                          const_cast<char*>("--benchmark_min_time=0.1"),
                           const_cast<char*>("--benchmark_report_aggregates_only=true")};
   args.insert(args.end(), argv + 1, argv + argc);
   int count = static_cast<int>(args.size());
@@ -168,18 +207,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  using bench::Cut;
-  for (auto [cut_name, cut] :
-       {std::pair{"full", Cut::Full}, {"zero", Cut::Zero}, {"half", Cut::Half}})
-    for (auto [way_name, way] : {std::pair{"entries", Way::Entries},
-                                 {"baseline", Way::Baseline},
-                                 {"memcpy_entries", Way::MemcpyEntries},
-                                 {"dispatch_floor", Way::DispatchFloor},
-                                 {"gettext", Way::Gettext}})
-      benchmark::RegisterBenchmark((std::string(cut_name) + "/" + way_name).c_str(), copy_pass, cut,
-                                   way);
+  using bench::Cut, bench::Order;
+  for (auto [order_name, order] :
+       {std::pair{"shuffled", Order::Shuffled}, {"fixed_order", Order::Source}})
+    for (auto [cut_name, cut] :
+         {std::pair{"full", Cut::Full}, {"zero", Cut::Zero}, {"half", Cut::Half}})
+      for (auto [way_name, way] : {std::pair{"entries", Way::Entries},
+                                   {"baseline", Way::Baseline},
+                                   {"memcpy_entries", Way::MemcpyEntries},
+                                   {"dispatch_floor", Way::DispatchFloor},
+                                   {"gettext", Way::Gettext}})
+        benchmark::RegisterBenchmark(
+            (std::string(order_name) + "/" + cut_name + "/" + way_name).c_str(), copy_pass, cut,
+            order, way);
   benchmark::RegisterBenchmark("load", load_pass, false);
   benchmark::RegisterBenchmark("load_and_resolve", load_pass, true);
+  benchmark::RegisterBenchmark("first_pass", first_pass)->UseManualTime();
 
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

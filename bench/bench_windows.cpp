@@ -82,30 +82,33 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::map<std::string, double> ns;
-  using bench::Cut;
-  for (auto [cut_name, cut] :
-       {std::pair{"full", Cut::Full}, {"zero", Cut::Zero}, {"half", Cut::Half}}) {
-    HMODULE pack = LoadLibraryW(kPack);
-    bench::Workload w([&](const char* key) { return resolve(pack, key); }, cut);
-    auto from_table = [&] {
-      w.call_each([&](std::size_t i, char16_t* buffer, std::uint32_t count) {
-        load_string(strings, i, buffer, count);
-      });
-    };
-    if (!pack || !w.complete() || !w.ways_agree() || !w.fills_like_entries(from_table)) {
-      std::printf("FAILED: the pack is missing or a way fills the buffers otherwise than it\n");
-      return 1;
+  using bench::Cut, bench::Order;
+  for (auto [order_name, order] :
+       {std::pair{"shuffled", Order::Shuffled}, {"fixed_order", Order::Source}})
+    for (auto [cut_name, cut] :
+         {std::pair{"full", Cut::Full}, {"zero", Cut::Zero}, {"half", Cut::Half}}) {
+      HMODULE pack = LoadLibraryW(kPack);
+      bench::Workload w([&](const char* key) { return resolve(pack, key); }, cut);
+      auto from_table = [&, order = order] {
+        w.call_each([&](std::size_t i, char16_t* buffer,
+                        std::uint32_t count) { load_string(strings, i, buffer, count); },
+                    order);
+      };
+      if (!pack || !w.complete() || !w.ways_agree() || !w.fills_like_entries(from_table)) {
+        std::printf("FAILED: the pack is missing or a way fills the buffers otherwise than it\n");
+        return 1;
+      }
+      const std::string c = std::string(order_name) + '/' + cut_name;
+      const Order o = order;
+      ns[c + "/entries"] = time_pass([&] { w.call(w.entries, o); }, batches, batch_ns);
+      ns[c + "/baseline"] = time_pass([&] { w.call_baseline(o); }, batches, batch_ns);
+      ns[c + "/memcpy_entries"] =
+          time_pass([&] { w.call(bench::memcpy_entries, o); }, batches, batch_ns);
+      ns[c + "/dispatch_floor"] =
+          time_pass([&] { w.call(bench::dispatch_floor, o); }, batches, batch_ns);
+      ns[c + "/loadstring"] = time_pass(from_table, batches, batch_ns);
+      FreeLibrary(pack);
     }
-    const std::string c(cut_name);
-    ns[c + "/entries"] = time_pass([&] { w.call(w.entries); }, batches, batch_ns);
-    ns[c + "/baseline"] = time_pass([&] { w.call_baseline(); }, batches, batch_ns);
-    ns[c + "/memcpy_entries"] =
-        time_pass([&] { w.call(bench::memcpy_entries); }, batches, batch_ns);
-    ns[c + "/dispatch_floor"] =
-        time_pass([&] { w.call(bench::dispatch_floor); }, batches, batch_ns);
-    ns[c + "/loadstring"] = time_pass(from_table, batches, batch_ns);
-    FreeLibrary(pack);
-  }
   FreeLibrary(strings);
 
   std::vector<std::string> keys;
@@ -122,19 +125,47 @@ int main(int argc, char** argv) {
   ns["load"] = time_pass([&] { load(false); }, batches, batch_ns);
   ns["load_and_resolve"] = time_pass([&] { load(true); }, batches, batch_ns);
 
+  // The host's first pass: load, resolve every key, then one pass in source
+  // order at the full count, the pass alone timed; the median of the cycles.
+  std::vector<double> firsts;
+  for (int cycle = 0; cycle < (quick ? 3 : 201); ++cycle) {
+    HMODULE pack = LoadLibraryW(kPack);
+    bench::Workload w([&](const char* key) { return resolve(pack, key); }, Cut::Full);
+    if (!pack || !w.complete()) {
+      std::printf("FAILED: the pack is missing or lacks a key\n");
+      return 1;
+    }
+    const double start = now_ns();
+    w.call(w.entries);
+    firsts.push_back(now_ns() - start);
+    FreeLibrary(pack);
+  }
+  std::sort(firsts.begin(), firsts.end());
+  ns["first_pass"] = firsts[firsts.size() / 2];
+
   for (const auto& [name, time] : ns)
-    std::printf("%-22s %12.1f ns\n", name.c_str(), time);
+    std::printf("%-36s %12.1f ns\n", name.c_str(), time);
   std::printf("\nRatios (1.00: no cost beyond what the second way pays):\n");
   auto ratio = [&](const std::string& a, const std::string& b) {
-    std::printf("  %-44s %.3f\n", (a + " / " + b).c_str(), ns[a] / ns[b]);
+    std::printf("  %-64s %.3f\n", (a + " / " + b).c_str(), ns[a] / ns[b]);
   };
-  for (const char* cut : {"full", "zero", "half"}) {
-    const std::string c(cut);
-    ratio(c + "/entries", c + "/dispatch_floor");
-    ratio(c + "/entries", c + "/memcpy_entries");
-    ratio(c + "/entries", c + "/baseline");
-    ratio(c + "/loadstring", c + "/entries");
-  }
+  for (const char* order : {"shuffled", "fixed_order"})
+    for (const char* cut : {"full", "zero", "half"}) {
+      const std::string c = std::string(order) + '/' + cut;
+      ratio(c + "/entries", c + "/dispatch_floor");
+      ratio(c + "/entries", c + "/memcpy_entries");
+      ratio(c + "/entries", c + "/baseline");
+      ratio(c + "/loadstring", c + "/entries");
+    }
   ratio("load_and_resolve", "load");
+  ratio("first_pass", "load_and_resolve");
+  ratio("first_pass", "shuffled/full/entries");
+  std::printf("\nTimes of one pass (medians):\n");
+  for (const char* name :
+       {"first_pass", "shuffled/full/entries", "shuffled/full/dispatch_floor",
+        "shuffled/full/loadstring", "fixed_order/full/entries", "fixed_order/full/dispatch_floor",
+        "shuffled/zero/entries", "shuffled/zero/dispatch_floor", "fixed_order/zero/entries",
+        "fixed_order/zero/dispatch_floor", "load", "load_and_resolve"})
+    std::printf("  %-48s %.2f us\n", name, ns[name] / 1e3);
   return 0;
 }

@@ -10,20 +10,35 @@ out=${2:-$root/build/bench/runs}
 mkdir -p "$out"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 [ -d "$WINEPREFIX" ] || wine wineboot --init
+# the machine, since every figure is its own
+model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+echo "machine: ${model:-unknown processor}, $(nproc) cores; load average before the runs:" \
+  "$(cut -d' ' -f1-3 /proc/loadavg)"
+echo "system: $(. /etc/os-release && echo "$PRETTY_NAME"), GCC $(g++ -dumpfullversion)," \
+  "$(wine --version 2>/dev/null)"
 for i in $(seq "$runs"); do
-  "$root/build/bench/pack_bench" >"$out/native-$i.txt"
+  "$root/build/bench/pack_bench" >"$out/native-$i.txt" 2>"$out/native-$i.err"
 done
 for i in $(seq "$runs"); do
   (cd "$root/build/windows" && wine pack_bench.exe) >"$out/wine-$i.txt"
 done
+echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# A ratio line reads "  full/entries / full/dispatch_floor   1.198".
-for kind in native wine; do
-  echo "$kind ($runs runs): min / median / max"
-  cat "$out/$kind"-*.txt | awk '$2 == "/" && NF == 4 { print $1 "|" $3, $4 }' | sort -k1,1 -k2,2g |
-    awk '
-      function report() { if (n) printf "  %-40s %.2f / %.2f / %.2f\n", name, v[1], n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2, v[n] }
+# The Windows harness ends its lines with CR LF. A ratio line reads
+# "  shuffled/full/entries / shuffled/full/dispatch_floor   1.198", a time line
+# "  first_pass   16.20 us".
+summary() {
+  sort -k1,1 -k2,2g |
+    awk -v unit="$1" '
+      function report() { if (n) printf "  %-64s %.2f / %.2f / %.2f%s\n", name, v[1], n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2, v[n], unit }
       $1 != key { report(); key = $1; name = key; sub(/\|/, " / ", name); n = 0 }
       { v[++n] = $2 }
       END { report() }'
+}
+for kind in native wine; do
+  echo "$kind ($runs runs): min / median / max"
+  cat "$out/$kind"-*.txt | tr -d '\r' | awk '$2 == "/" && NF == 4 { print $1 "|" $3, $4 }' |
+    summary ""
+  echo "$kind ($runs runs): one pass, min / median / max"
+  cat "$out/$kind"-*.txt | tr -d '\r' | awk '$3 == "us" && NF == 3 { print $1, $2 }' | summary " us"
 done

@@ -1,12 +1,18 @@
-// What every benchmark times: one pass over the catalogue in source order,
-// through the pack's entries or through the ways it is measured against,
-// shared by the native benchmark and the Windows harness so that both report
-// the same ratios.
+// What every benchmark times: one pass over the catalogue, through the pack's
+// entries or through the ways it is measured against, shared by the native
+// benchmark and the Windows harness so that both report the same ratios.
+//
+// A pass goes in one of two orders. In source order, the same on every pass,
+// the processor learns the sequence of call targets and predicts each one,
+// which no host gives it. In a shuffled order, another of a fixed set on each
+// pass, it cannot: that is what a host's calls, spread over its menus and
+// dialogs, look like to the predictor.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lib/catalogue/entry.h"
@@ -39,11 +45,42 @@ extern const std::vector<TextEntry> dispatch_floor;
 
 enum class Cut { Full, Zero, Half };
 
+enum class Order { Source, Shuffled };
+
+// How many shuffled orders the passes take in turn: more than the predictor
+// can learn as one sequence, few enough to stay in the cache beside the texts.
+constexpr std::size_t kOrders = 16;
+
+// kOrders permutations of 0 .. n - 1, back to back: Fisher-Yates driven by
+// splitmix64 from a fixed seed, so every run and both harnesses take the same
+// orders (std::shuffle's choices differ between standard libraries).
+inline std::vector<std::uint16_t> shuffled_orders(std::size_t n) {
+  std::uint64_t state = 0x5a657669'6b313145; // any fixed seed
+  auto next = [&] {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+    return z ^ (z >> 31);
+  };
+  std::vector<std::uint16_t> orders;
+  for (std::size_t o = 0; o < kOrders; ++o) {
+    std::vector<std::uint16_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+      order[i] = static_cast<std::uint16_t>(i);
+    for (std::size_t i = n; i > 1; --i)
+      std::swap(order[i - 1], order[next() % i]);
+    orders.insert(orders.end(), order.begin(), order.end());
+  }
+  return orders;
+}
+
 struct Workload {
   std::vector<TextEntry> entries; // in source order
   std::vector<std::u16string_view> texts;
   std::vector<std::uint32_t> counts;
   std::vector<char16_t> buffers; // one of kBufferUnits for each entry
+  std::vector<std::uint16_t> orders;
+  std::size_t next_order = 0;
 
   // `resolve(key)` finds an entry in the loaded pack; null when it has none.
   template <typename Resolve> Workload(Resolve resolve, Cut cut) {
@@ -54,6 +91,7 @@ struct Workload {
       counts.push_back(cut == Cut::Full ? kBufferUnits - 1 : cut == Cut::Zero ? 0 : length / 2);
     }
     buffers.assign(entries.size() * kBufferUnits, u'#');
+    orders = shuffled_orders(entries.size());
   }
 
   bool complete() const {
@@ -63,24 +101,35 @@ struct Workload {
     return true;
   }
 
-  void call(const std::vector<TextEntry>& functions) {
-    char16_t* buffer = buffers.data();
-    for (std::size_t i = 0; i < functions.size(); ++i, buffer += kBufferUnits)
-      functions[i](buffer, counts[i]);
+  // `fill(i, buffer, count)` for every entry i, in the order given; each text
+  // has its own buffer, whatever the order.
+  template <typename Fill> void call_each(Fill fill, Order order = Order::Source) {
+    if (order == Order::Source) {
+      char16_t* buffer = buffers.data();
+      for (std::size_t i = 0; i < counts.size(); ++i, buffer += kBufferUnits)
+        fill(i, buffer, counts[i]);
+      return;
+    }
+    const std::uint16_t* at = orders.data() + next_order * counts.size();
+    next_order = (next_order + 1) % kOrders;
+    for (std::size_t n = 0; n < counts.size(); ++n) {
+      const std::size_t i = at[n];
+      fill(i, buffers.data() + i * kBufferUnits, counts[i]);
+    }
   }
 
-  // A way that reaches a text by its position in the catalogue rather than
-  // through a function of its own: `fill(i, buffer, count)`.
-  template <typename Fill> void call_each(Fill fill) {
-    char16_t* buffer = buffers.data();
-    for (std::size_t i = 0; i < counts.size(); ++i, buffer += kBufferUnits)
-      fill(i, buffer, counts[i]);
+  void call(const std::vector<TextEntry>& functions, Order order = Order::Source) {
+    call_each(
+        [&](std::size_t i, char16_t* buffer, std::uint32_t count) { functions[i](buffer, count); },
+        order);
   }
 
-  void call_baseline() {
-    call_each([&](std::size_t i, char16_t* buffer, std::uint32_t count) {
-      baseline(buffer, count, texts[i].data(), static_cast<std::uint32_t>(texts[i].size()));
-    });
+  void call_baseline(Order order = Order::Source) {
+    call_each(
+        [&](std::size_t i, char16_t* buffer, std::uint32_t count) {
+          baseline(buffer, count, texts[i].data(), static_cast<std::uint32_t>(texts[i].size()));
+        },
+        order);
   }
 
   // What `pass` leaves in buffers of '#'.
@@ -104,7 +153,9 @@ struct Workload {
       zeros[i] = 0;
     return fills_like_entries([&] { call_baseline(); }) &&
            fills_like_entries([&] { call(memcpy_entries); }) &&
-           result_of([&] { call(dispatch_floor); }) == zeros;
+           fills_like_entries([&] { call(entries, Order::Shuffled); }) &&
+           result_of([&] { call(dispatch_floor); }) == zeros &&
+           result_of([&] { call(dispatch_floor, Order::Shuffled); }) == zeros;
   }
 };
 

@@ -51,6 +51,8 @@ TEST(MenuToolsLayer, CaptionsComeBackExactlyAndCutWhereTheHostCutsThem) {
       {"GetTrMnuTwainAcquireWith", 1000, u"Hankige pilt koos"},
       {"GetTrMnuTwainAcquireWith", 17, u"Hankige pilt koos"},
       {"GetTrMnuOpenLayerWith", 1000, u"Avage kiht koos"},
+      // and the item above it, in the same form
+      {"GetTrMnuOpenLayer", 1000, u"Avage kiht"},
       {"GetTrMnuBringToFront", 1000, u"Tooge ette"},
       {"GetTrMnuPathResetAll", 1000, u"L\u00e4htestage k\u00f5ik punktid"},
       {"GetTrMnuAnimateSel", 1000, u"Animeerige valik"},

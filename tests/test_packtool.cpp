@@ -304,9 +304,13 @@ TEST(PackTool, DiffInJsonCarriesTheChangesAndTheCounts) {
 }
 
 TEST(PackTool, HelpForTheToolAndEachSubcommandAndTheVersion) {
-  const std::vector<std::string> subcommands = {"check", "dump", "diff"};
+  const std::vector<std::string> subcommands = {"check", "dump",   "diff",
+                                                "spell", "export", "import"};
   const Result main = packtool({"--help"});
   EXPECT_EQ(main.status, 0);
+  // the tool's own footer, which a subcommand without one of its own would inherit
+  const std::string tools_footer = "LIBRARY, OLD and NEW are built packs";
+  ASSERT_NE(main.out.find(tools_footer), std::string::npos) << main.out;
   for (const std::string& name : subcommands) {
     EXPECT_NE(main.out.find("\n  " + name + " "), std::string::npos) << name << " in\n" << main.out;
     // dump and diff want their packs, but help comes first
@@ -315,6 +319,9 @@ TEST(PackTool, HelpForTheToolAndEachSubcommandAndTheVersion) {
       EXPECT_EQ(run.status, 0) << name << " " << flag;
       EXPECT_EQ(run.err, "") << name << " " << flag;
       EXPECT_NE(run.out.find("Usage: packtool " + name + " "), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find(tools_footer), std::string::npos)
+          << name << " --help ends with the tool's footer:\n"
+          << run.out;
     }
   }
 

@@ -504,7 +504,7 @@ TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
   // cut short after the first rename: one table new, the other old
   tree_copy_.replace(blur.file, "u\"Udustamine\"", "u\"Ähmastamine\"");
   const Outcome rest = imported(mended);
-  EXPECT_EQ(rest.out, "1 texts changed in 1 tables, 0 left alone, no findings\n") << rest.err;
+  EXPECT_EQ(rest.out, "1 text changed in 1 table, 0 left alone, no findings\n") << rest.err;
   EXPECT_EQ(source("GetTrMnuBlur").text, u"Udustamine");
 }
 

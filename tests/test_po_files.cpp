@@ -256,7 +256,7 @@ TEST_F(PoAndFiles, TwoImportsAtOnceLoseNothing) {
       t.join();
     for (int i = 0; i < 2; ++i) {
       EXPECT_EQ(outcomes[i].status, 0) << run << ' ' << outcomes[i].out << outcomes[i].err;
-      EXPECT_EQ(outcomes[i].out, "1 texts changed in 1 tables, 0 left alone, no findings\n");
+      EXPECT_EQ(outcomes[i].out, "1 text changed in 1 table, 0 left alone, no findings\n");
       EXPECT_EQ(source(kKeys[i]).text, text::utf16(kTexts[i][run % 2])) << "run " << run;
     }
   }

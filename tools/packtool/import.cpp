@@ -19,9 +19,15 @@ Run add_import(CLI::App& app) {
                 "tables it makes pass packtool check; else lists every finding and writes "
                 "nothing (Linux only).");
   command->footer(
-      "Each finding names the PO file's line, then the table's. An entry whose msgstr the\n"
-      "table already holds is done, so an import can be run again. One import at a time\n"
-      "works on a tree; another waits for it.");
+      "An entry marked fuzzy or with an empty msgstr is left alone and listed with its line;\n"
+      "one whose msgstr the table already holds is done, so an import can be run again. A\n"
+      "file that is no PO file, not UTF-8, holds a NUL in any spelling or no entry of the\n"
+      "catalogue is refused in one line, exit status 2. Every other problem (an entry that\n"
+      "names no key of the host's, a table changed since the export to a third text, a\n"
+      "character beyond U+FFFF) and every finding of the check on the tables the import\n"
+      "would make is listed with the PO file's line, then the table's; then nothing is\n"
+      "written and the exit status is 1. One import at a time works on a tree; another waits\n"
+      "for it.");
   command->add_option("FILE", options->file, "the PO file, as packtool export wrote it")
       ->required();
   command->add_option("DIR", options->dir,
@@ -34,15 +40,15 @@ Run add_import(CLI::App& app) {
     for (const std::string& f : imported.findings)
       o.out += f + '\n';
     const std::size_t n = imported.findings.size();
+    const std::string changes = text::counted(imported.changed, "text", "texts") +
+                                (n ? " would have changed in " : " changed in ") +
+                                text::counted(imported.tables.size(), "table", "tables");
     if (n != 0) {
-      o.out += text::counted(n, "finding", "findings") + ", nothing written (" +
-               std::to_string(imported.changed) + " texts would have changed in " +
-               std::to_string(imported.tables.size()) + " tables)\n";
+      o.out += text::counted(n, "finding", "findings") + ", nothing written (" + changes + ")\n";
       return 1;
     }
-    o.out += std::to_string(imported.changed) + " texts changed in " +
-             std::to_string(imported.tables.size()) + " tables, " +
-             std::to_string(imported.skipped.size()) + " left alone, no findings\n";
+    o.out +=
+        changes + ", " + std::to_string(imported.skipped.size()) + " left alone, no findings\n";
     return 0;
   };
 }

@@ -98,9 +98,18 @@ int run(std::vector<std::string> args, Output& output) {
     return 0;
   } catch (const CLI::ParseError& e) {
     const std::vector<CLI::App*> chosen = app.get_subcommands();
-    if (chosen.empty() && !first.empty() && !first.starts_with('-'))
+    if (chosen.empty() && !first.empty() && !first.starts_with('-')) {
+#if defined(_WIN32)
+      // a translator who read the Linux tool's help may well try these here
+      for (const char* linux_only : {"spell", "export", "import"})
+        if (first == linux_only)
+          throw BadInput("'" + first +
+                         "' is in the Linux tool only, as it works on the table sources: use " +
+                         names() + " (see packtool --help)");
+#endif
       throw BadInput("unknown subcommand '" + first + "': use " + names() +
                      " (see packtool --help)");
+    }
     const std::string name = chosen.empty() ? "packtool" : "packtool " + chosen.front()->get_name();
     throw BadInput((chosen.empty() ? "" : chosen.front()->get_name() + ": ") + one_line(e.what()) +
                    " (see " + name + " --help)");

@@ -6,6 +6,7 @@
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/tree.h"
 #include "lib/spell/spell.h"
+#include "lib/text/notation.h"
 #include "tools/packtool/subcommand.h"
 
 namespace packtool {
@@ -21,6 +22,12 @@ Run add_spell(CLI::App& app) {
       "spell", "Checks the spelling of every text of the catalogue tables with Hunspell "
                "and the Estonian dictionary, and the pack's word list for the words it lacks. "
                "Each unknown word is printed as FILE:LINE: KEY: unknown word \"...\".");
+  command->footer(
+      "A word is a run of letters; placeholders, digits and one-letter words are left out,\n"
+      "and a hyphenated word passes when the dictionary knows it whole or each part. The word\n"
+      "list holds one form a line, exactly as the texts use it. The last line counts the\n"
+      "entries, the words and the unknown words; exit status 1 when there is an unknown word,\n"
+      "2 when the dictionary, the word list or the tables cannot be read. Linux only.");
   command->add_option("DIR", options->folder,
                       "the pack's source folder; without it, found from the current one");
   command
@@ -47,12 +54,10 @@ Run add_spell(CLI::App& app) {
                       (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) + ")\n";
       }
       const std::size_t n = report.findings.size();
-      output.out += std::to_string(sources.entries.size()) + " entries, " +
-                    std::to_string(report.words) + " words, " +
-                    (n == 0   ? std::string("no unknown words")
-                     : n == 1 ? std::string("1 unknown word")
-                              : std::to_string(n) + " unknown words") +
-                    '\n';
+      output.out +=
+          text::counted(sources.entries.size(), "entry", "entries") + ", " +
+          text::counted(report.words, "word", "words") + ", " +
+          (n == 0 ? "no unknown words" : text::counted(n, "unknown word", "unknown words")) + '\n';
       return n ? 1 : 0;
     } catch (const spell::BadInput& e) {
       throw BadInput(e.what());
