@@ -33,19 +33,6 @@ namespace fs = std::filesystem;
 using support::lines_of;
 using support::Outcome;
 
-void spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Every file of a tree and its bytes: two trees compare equal byte for byte.
-std::map<std::string, std::string> contents(const fs::path& root) {
-  std::map<std::string, std::string> all;
-  for (const auto& f : fs::recursive_directory_iterator(root))
-    if (f.is_regular_file())
-      all[fs::relative(f.path(), root).string()] = support::read_file(f.path());
-  return all;
-}
-
 // A copy of the catalogue tree of this test's own, with its PO files beside.
 class PoFiles : public testing::Test {
 protected:
@@ -79,7 +66,7 @@ protected:
   }
 
   Outcome imported(const std::string& po, const std::string& name = "edited.po") {
-    spill(dir_ / name, po);
+    support::write_file(dir_ / name, po);
     return tool({"import", (dir_ / name).string(), tree_.string()});
   }
 
@@ -123,7 +110,7 @@ std::string named_line(const std::string& po, const std::string& message) {
 }
 
 TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
-  const auto before = contents(tree_);
+  const auto before = support::tree_contents(tree_);
   const std::string po = exported();
   ASSERT_EQ(
       tool({"export", tree_.string(), "--template", "-o", (dir_ / "template.pot").string()}).status,
@@ -131,7 +118,7 @@ TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
   for (const char* name : {"export.po", "template.pot"}) {
     const Outcome r = imported(support::read_file(dir_ / name), name);
     EXPECT_EQ(r.status, 0) << name << '\n' << r.out << r.err;
-    EXPECT_EQ(contents(tree_), before) << name;
+    EXPECT_EQ(support::tree_contents(tree_), before) << name;
   }
   // to standard output, later, the same bytes
   const Outcome r = tool({"export", tree_.string()});
@@ -187,7 +174,7 @@ TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
   const std::string po = exported();
   // its status, and what it says besides the \r warnings the guide names
   const auto msgfmt = [&](const std::string& text, std::string* said = nullptr) {
-    spill(dir_ / "msgfmt.po", text);
+    support::write_file(dir_ / "msgfmt.po", text);
     const Outcome r =
         support::run({"msgfmt", "--check", "-o", "/dev/null", (dir_ / "msgfmt.po").string()});
     if (said)
@@ -258,14 +245,14 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
 }
 
 TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
-  const auto before = contents(tree_);
+  const auto before = support::tree_contents(tree_);
   const catalogue::SourceEntry open = source("GetTrMnuOpen"), opening = source("GetTrStaOpening");
   // the two share a text, so they change together
   const Outcome r = imported(with_msgstr(with_msgstr(exported(), "GetTrMnuOpen", "Ava fail"),
                                          "GetTrStaOpening", "Ava fail"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "2 texts changed in 2 tables, 0 left alone, no findings\n");
-  const auto after = contents(tree_);
+  const auto after = support::tree_contents(tree_);
   for (const auto& [file, bytes] : before) {
     const std::vector<std::string> was = lines_of(bytes), is = lines_of(after.at(file));
     ASSERT_EQ(was.size(), is.size()) << file;
@@ -317,9 +304,9 @@ TEST_F(PoFiles, TranslationsComeBackCodeUnitForCodeUnit) {
   for (const auto& t : {kTexts[0], kTexts[1]})
     EXPECT_EQ(source(t.key).text, t.text) << t.key << ": \"" << text::utf8(source(t.key).text)
                                           << "\", expected \"" << text::utf8(t.text) << '"';
-  const auto now = contents(tree_);
+  const auto now = support::tree_contents(tree_);
   EXPECT_EQ(imported(exported("again.po"), "again.po").status, 0);
-  EXPECT_EQ(contents(tree_), now);
+  EXPECT_EQ(support::tree_contents(tree_), now);
 }
 
 TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
@@ -327,7 +314,7 @@ TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
   std::string crlf;
   for (const std::string& line : lines_of(support::read_file(table)))
     crlf += line + "\r\n";
-  spill(table, crlf);
+  support::write_file(table, crlf);
   const catalogue::SourceEntry e = source("GetTrMnuBlur");
   const Outcome r = imported(with_msgstr(exported(), "GetTrMnuBlur", "Udustamine"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -341,13 +328,13 @@ TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
 }
 
 TEST_F(PoFiles, FuzzyAndUntranslatedEntriesAreLeftAloneAndListed) {
-  const auto before = contents(tree_);
+  const auto before = support::tree_contents(tree_);
   std::string po = with_msgstr(exported(), "GetTrMnuFile", "Toimik");
   po = replaced(po, "msgctxt \"GetTrMnuFile\"", "#, fuzzy\nmsgctxt \"GetTrMnuFile\"");
   po = with_msgstr(po, "GetTrMnuOpen", "");
   const Outcome r = imported(po);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(contents(tree_), before);
+  EXPECT_EQ(support::tree_contents(tree_), before);
   for (const auto& [key, why] :
        {std::pair{"GetTrMnuFile", "marked fuzzy"}, std::pair{"GetTrMnuOpen", "no translation"}}) {
     std::string listed;
@@ -366,7 +353,7 @@ TEST_F(PoFiles, FuzzyAndUntranslatedEntriesAreLeftAloneAndListed) {
 TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   // a valid edit ahead of each fault: a partial import would write it
   const std::string po = with_msgstr(exported(), "GetTrMnuFile", "Toimik");
-  const auto before = contents(tree_);
+  const auto before = support::tree_contents(tree_);
   const std::string open =
       source("GetTrMnuOpen").file + ':' + std::to_string(source("GetTrMnuOpen").line);
   const std::string file =
@@ -449,7 +436,7 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   for (const auto& w : kWrong) {
     const Outcome r = imported(w.po);
     EXPECT_EQ(r.status, w.status) << w.what << '\n' << r.out << r.err;
-    EXPECT_EQ(contents(tree_), before) << w.what;
+    EXPECT_EQ(support::tree_contents(tree_), before) << w.what;
     const std::vector<std::string> lines = lines_of(w.status == 2 ? r.err : r.out);
     if (w.status == 2) {
       EXPECT_EQ(r.out, "") << w.what;
@@ -484,12 +471,12 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
 TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
   const catalogue::SourceEntry file = source("GetTrMnuFile"), blur = source("GetTrMnuBlur");
   ASSERT_NE(file.file, blur.file);
-  const auto before = contents(tree_);
+  const auto before = support::tree_contents(tree_);
   const std::string base = exported();
   const Outcome slip = imported(
       with_msgstr(with_msgstr(base, "GetTrMnuFile", "Toimik "), "GetTrMnuBlur", "Udustamine"));
   EXPECT_EQ(slip.status, 1) << slip.out << slip.err;
-  EXPECT_EQ(contents(tree_), before);
+  EXPECT_EQ(support::tree_contents(tree_), before);
   const std::string mended =
       with_msgstr(with_msgstr(base, "GetTrMnuFile", "Toimik"), "GetTrMnuBlur", "Udustamine");
   for (int run = 0; run < 2; ++run) {
@@ -516,10 +503,10 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
       with_msgstr(with_msgstr(exported(), "GetTrMnuFile", "Toimik"), "GetTrMnuBlur", "Hägustamine");
   tree_copy_.replace(file.file, "u\"Fail\"", "u\"Kaust\"");
   tree_copy_.replace(blur.file, "u\"Ähmastamine\"", "u\"Udusus\"");
-  const auto before = contents(tree_);
+  const auto before = support::tree_contents(tree_);
   const Outcome r = imported(po);
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_EQ(contents(tree_), before);
+  EXPECT_EQ(support::tree_contents(tree_), before);
   for (const auto& [key, now, at] :
        {std::tuple{"GetTrMnuFile", "Kaust", file}, std::tuple{"GetTrMnuBlur", "Udusus", blur}})
     EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +

@@ -27,18 +27,6 @@ namespace fs = std::filesystem;
 using support::lines_of;
 using support::Outcome;
 
-void spill(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::map<std::string, std::string> contents(const fs::path& root) {
-  std::map<std::string, std::string> all;
-  for (const auto& f : fs::recursive_directory_iterator(root))
-    if (f.is_regular_file())
-      all[fs::relative(f.path(), root).string()] = support::read_file(f.path());
-  return all;
-}
-
 unsigned mode_of(const fs::path& path) {
   struct stat s;
   return ::stat(path.c_str(), &s) == 0 ? s.st_mode & 07777 : 0;
@@ -153,7 +141,7 @@ TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
   EXPECT_TRUE(S_ISCHR(null.st_mode));
   // a link is followed, and stays a link
   const fs::path target = dir_ / "target.po", link = dir_ / "link.po";
-  spill(target, "old");
+  support::write_file(target, "old");
   ::chmod(target.c_str(), 0640);
   fs::create_symlink("target.po", link);
   r = tool({"export", tree_.string(), "-o", link.string()});
@@ -186,7 +174,7 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
       {"a folder", {"-o", dir_.string()}, "", "it is a directory"},
   };
   for (const auto& f : kFailures) {
-    spill(out, "what stood there");
+    support::write_file(out, "what stood there");
     std::vector<std::string> args = {"export", tree_.string()};
     args.insert(args.end(), f.args.begin(), f.args.end());
     const Outcome r = tool(args, f.limits);
@@ -207,7 +195,7 @@ TEST_F(PoAndFiles, ARewrittenTableKeepsItsMode) {
   const catalogue::SourceEntry e = source("GetTrMnuFile");
   for (const auto& [mode, text] : {std::pair{0644u, "Toimik"}, std::pair{0664u, "Fail"}}) {
     ASSERT_EQ(::chmod((tree_ / e.file).c_str(), mode), 0);
-    spill(dir_ / "edited.po", with_msgstr(exported(), "GetTrMnuFile", text));
+    support::write_file(dir_ / "edited.po", with_msgstr(exported(), "GetTrMnuFile", text));
     const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "umask 077;");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(source("GetTrMnuFile").text, text::utf16(text)) << text;
@@ -222,15 +210,16 @@ TEST_F(PoAndFiles, AFailedWriteOfTheSecondTableLeavesTheFirstAsItWas) {
   ASSERT_LT(small.file, large.file);
   ASSERT_LT(fs::file_size(tree_ / small.file), 4096u);
   ASSERT_GT(fs::file_size(tree_ / large.file), 4096u);
-  const auto before = contents(tree_);
-  spill(dir_ / "edited.po",
-        only(exported(), {{"GetTrMnuBlur", "Udustamine"}, {"GetTrHntPipetteTool", "Värvipipett"}}));
+  const auto before = support::tree_contents(tree_);
+  support::write_file(
+      dir_ / "edited.po",
+      only(exported(), {{"GetTrMnuBlur", "Udustamine"}, {"GetTrHntPipetteTool", "Värvipipett"}}));
   const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "ulimit -f 4;");
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("cannot write " + (tree_ / large.file).string() + ": File too large"),
             r.err.npos)
       << r.err;
-  EXPECT_EQ(contents(tree_), before);
+  EXPECT_EQ(support::tree_contents(tree_), before);
   EXPECT_EQ(leftovers(tree_ / "catalogue"), std::vector<std::string>{});
 }
 
@@ -247,7 +236,7 @@ TEST_F(PoAndFiles, TwoImportsAtOnceLoseNothing) {
     for (int i = 0; i < 2; ++i) {
       const fs::path own = dir_ / std::to_string(i);
       fs::create_directories(own);
-      spill(own / "edited.po", with_msgstr(po, kKeys[i], kTexts[i][run % 2]));
+      support::write_file(own / "edited.po", with_msgstr(po, kKeys[i], kTexts[i][run % 2]));
       imports[i] = std::thread([&, i, own] {
         outcomes[i] = tool({"import", (own / "edited.po").string(), tree_.string()});
       });
@@ -266,7 +255,7 @@ TEST_F(PoAndFiles, TwoImportsAtOnceLoseNothing) {
 TEST_F(PoAndFiles, WhatIsNoRegularFileIsRefusedUnopened) {
   const fs::path fifo = dir_ / "pipe.po";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  spill(dir_ / "export.po", exported());
+  support::write_file(dir_ / "export.po", exported());
   const std::string po = (dir_ / "export.po").string(), tree = tree_.string();
   const std::string table = source("GetTrMnuFile").file;
   const struct {
@@ -309,7 +298,7 @@ TEST_F(PoAndFiles, WhatIsNoRegularFileIsRefusedUnopened) {
     EXPECT_NE(r.err.find(c.says), r.err.npos) << c.what << ": " << r.err;
     if (!c.replaced.empty()) {
       fs::remove(tree_ / c.replaced);
-      spill(tree_ / c.replaced, saved);
+      support::write_file(tree_ / c.replaced, saved);
     }
   }
 }

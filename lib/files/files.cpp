@@ -88,34 +88,14 @@ int open_regular(const fs::path& path, Refusal& refusal, struct stat& opened) {
   }
   return fd;
 }
-#endif
 
-} // namespace
-
-std::string not_read(const std::string& shown, const Refusal& refusal) {
-  return "cannot read " + shown + ": " + refusal.why;
-}
-
-std::optional<std::string> read_head(const fs::path& path, std::size_t count, Refusal& refusal) {
-  std::string bytes(count, '\0');
-#if defined(_WIN32)
-  if (!regular(path, refusal))
-    return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return refuse(refusal, Refusal::kFailed, "it cannot be opened");
-  in.read(bytes.data(), static_cast<std::streamsize>(count));
-  if (in.bad())
-    return refuse(refusal, Refusal::kFailed, "it cannot be read");
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-#else
-  struct stat opened;
-  const int fd = open_regular(path, refusal, opened);
-  if (fd < 0)
-    return std::nullopt;
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::read(fd, bytes.data() + done, count - done);
+// Up to `most` bytes of `fd`, which is closed after; nothing, and why, on a
+// read error.
+std::optional<std::string> read_up_to(int fd, std::size_t most, Refusal& refusal) {
+  std::string bytes;
+  char chunk[1 << 16];
+  while (bytes.size() < most) {
+    const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, most - bytes.size()));
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0) {
@@ -125,16 +105,42 @@ std::optional<std::string> read_head(const fs::path& path, std::size_t count, Re
     }
     if (got == 0)
       break;
-    done += static_cast<std::size_t>(got);
+    bytes.append(chunk, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  bytes.resize(done);
-#endif
   return bytes;
+}
+#endif
+
+} // namespace
+
+std::string not_read(const std::string& shown, const Refusal& refusal) {
+  return "cannot read " + shown + ": " + refusal.why;
+}
+
+std::optional<std::string> read_head(const fs::path& path, std::size_t count, Refusal& refusal) {
+#if defined(_WIN32)
+  std::string bytes(count, '\0');
+  if (!regular(path, refusal))
+    return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return refuse(refusal, Refusal::kFailed, "it cannot be opened");
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  if (in.bad())
+    return refuse(refusal, Refusal::kFailed, "it cannot be read");
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
+#else
+  struct stat opened;
+  const int fd = open_regular(path, refusal, opened);
+  if (fd < 0)
+    return std::nullopt;
+  return read_up_to(fd, count, refusal);
+#endif
 }
 
 std::optional<std::string> read_file(const fs::path& path, std::uintmax_t limit, Refusal& refusal) {
-  std::string bytes;
 #if defined(_WIN32)
   if (!regular(path, refusal))
     return std::nullopt;
@@ -148,9 +154,10 @@ std::optional<std::string> read_file(const fs::path& path, std::uintmax_t limit,
                   "it is larger than " + std::to_string(limit) + " bytes");
   }
   std::ifstream in(path, std::ios::binary);
-  bytes.resize(static_cast<std::size_t>(size));
+  std::string bytes(static_cast<std::size_t>(size), '\0');
   if (!in.read(bytes.data(), static_cast<std::streamsize>(size)))
     return refuse(refusal, Refusal::kFailed, "it cannot be read in full");
+  return bytes;
 #else
   struct stat opened;
   const int fd = open_regular(path, refusal, opened);
@@ -163,34 +170,30 @@ std::optional<std::string> read_file(const fs::path& path, std::uintmax_t limit,
                   "it is larger than " + std::to_string(limit) + " bytes");
   }
   // a file that grows while it is read (or a /proc file, which lists no size)
-  // is held to the limit too
-  char chunk[1 << 16];
-  for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0) {
-      const int error = errno;
-      ::close(fd);
-      return refuse(refusal, Refusal::kFailed, std::strerror(error));
-    }
-    if (got == 0)
-      break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-    if (bytes.size() > limit) {
-      ::close(fd);
-      refusal.size =
-          std::max<std::uintmax_t>(static_cast<std::uintmax_t>(opened.st_size), bytes.size());
-      return refuse(refusal, Refusal::kTooLarge,
-                    "it is larger than " + std::to_string(limit) + " bytes");
-    }
+  // is held to the limit too: one byte past it is enough to refuse it
+  std::optional<std::string> read = read_up_to(fd, static_cast<std::size_t>(limit) + 1, refusal);
+  if (read && read->size() > limit) {
+    refusal.size = read->size();
+    return refuse(refusal, Refusal::kTooLarge,
+                  "it is larger than " + std::to_string(limit) + " bytes");
   }
-  ::close(fd);
+  return read;
 #endif
-  return bytes;
 }
 
 #if !defined(_WIN32)
+
+bool write_all(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
 Replacement::Replacement(const fs::path& target) : target_(target) {
   // hidden beside the target, so the rename stays within one file system
@@ -244,22 +247,6 @@ void Replacement::commit() {
     throw WriteError("cannot replace " + utf8_of(target_) + ": " + std::strerror(errno));
   temp_.clear();
 }
-
-namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-} // namespace
 
 void write_output(const fs::path& path, std::string_view bytes, const std::string& shown) {
   // where the links lead, the last one perhaps to a file not made yet

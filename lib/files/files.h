@@ -40,6 +40,9 @@ std::optional<std::string> read_head(const std::filesystem::path& path, std::siz
 std::string not_read(const std::string& shown, const Refusal& refusal);
 
 #if !defined(_WIN32)
+// All of `bytes` written to `fd`; false on any error, with errno set.
+bool write_all(int fd, std::string_view bytes);
+
 struct WriteError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -18,6 +18,7 @@
 #endif
 
 #include "lib/catalogue/finding.h"
+#include "lib/files/files.h"
 
 namespace po {
 namespace {
@@ -37,18 +38,8 @@ public:
 
   std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
 
-  bool fill(std::string_view bytes) const {
-    for (std::size_t done = 0; done < bytes.size();) {
-      const ssize_t n =
-          ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
+  // written once, before libgettextpo opens it afresh by name
+  bool fill(std::string_view bytes) const { return files::write_all(fd_, bytes); }
 
   std::optional<std::string> contents() const {
     struct stat s;

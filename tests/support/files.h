@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,13 @@ namespace support {
 
 // The whole file; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+
+// `bytes` as the whole of the file at `path`.
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+// Every file below `root`, by its path from there, and its bytes: two trees
+// compare equal byte for byte.
+std::map<std::string, std::string> tree_contents(const std::filesystem::path& root);
 
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);

@@ -25,6 +25,18 @@ std::string read_file(const fs::path& path) {
   return all.str();
 }
 
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::map<std::string, std::string> tree_contents(const fs::path& root) {
+  std::map<std::string, std::string> all;
+  for (const auto& f : fs::recursive_directory_iterator(root))
+    if (f.is_regular_file())
+      all[fs::relative(f.path(), root).string()] = read_file(f.path());
+  return all;
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
