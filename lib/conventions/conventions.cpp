@@ -1,5 +1,6 @@
 // The rules of the catalogue's keys and texts, with their named exceptions.
 #include "lib/conventions/conventions.h"
+#include "lib/conventions/host_rule.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "lib/catalogue/host_contract.h"
 #include "lib/catalogue/host_keys.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 
 namespace conventions {
@@ -236,7 +238,8 @@ public:
       else if (c == u'\n')
         report(e, "text holds a line feed: a line break is a single carriage return");
       else if (!in_character_set(c))
-        report(e, "text holds " + code_point(c) + " (" + text::utf8(std::u16string_view(&c, 1)) +
+        report(e, "text holds " + code_point(c) + " (" +
+                      text::notation(std::u16string_view(&c, 1), true) +
                       "), a character the catalogue does not use" + instead_of(c));
     }
     struct Restricted {
@@ -364,11 +367,11 @@ void check_shared(const SharedGroup& group, const std::map<std::string_view, con
       if (o != e && (!agreed || o->text == most->first))
         others.append(others.empty() ? "" : ", ")
             .append(o->key)
-            .append(" (" + std::string(o->file) + ":" + std::to_string(o->line) + ", \"" +
-                    text::utf8(o->text) + "\")");
+            .append(" (" + std::string(o->file) + ":" + std::to_string(o->line) + ", " +
+                    shown(o->text) + ")");
     checker.report(*e, "listed as sharing a text with " + others + " in " + where +
-                           ", but this text is \"" + text::utf8(e->text) +
-                           "\": make them equal, or take the key out of that line");
+                           ", but this text is " + shown(e->text) +
+                           ": make them equal, or take the key out of that line");
   }
 }
 
@@ -384,7 +387,9 @@ std::span<const SharedGroup> shared_groups() {
   return groups;
 }
 
-std::vector<Finding> check(std::span<const Entry> entries) {
+std::vector<Finding> check(std::span<const Entry> entries) { return check(entries, departures()); }
+
+std::vector<Finding> check(std::span<const Entry> entries, std::span<const Departure> named) {
   Checker checker;
   std::map<std::string, const Entry*> by_folded_key;
   std::map<std::string_view, const Entry*> by_key;
@@ -420,6 +425,7 @@ std::vector<Finding> check(std::span<const Entry> entries) {
 
   for (const SharedGroup& group : groups)
     check_shared(group, by_key, checker);
+  check_host_texts(entries, named, checker.findings);
   for (const catalogue::HostCall& c : catalogue::host_calls())
     if (!by_key.count(c.key))
       checker.findings.push_back({std::string(c.key), catalogue::kHostContractFile, c.line,

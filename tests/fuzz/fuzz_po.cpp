@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "lib/packs/library.h" // BadInput
+#include "lib/catalogue/finding.h"
 #include "lib/po/po.h"
 
 namespace {
