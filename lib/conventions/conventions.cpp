@@ -387,9 +387,7 @@ std::span<const SharedGroup> shared_groups() {
   return groups;
 }
 
-std::vector<Finding> check(std::span<const Entry> entries) { return check(entries, departures()); }
-
-std::vector<Finding> check(std::span<const Entry> entries, std::span<const Departure> named) {
+std::vector<Finding> check(std::span<const Entry> entries) {
   Checker checker;
   std::map<std::string, const Entry*> by_folded_key;
   std::map<std::string_view, const Entry*> by_key;
@@ -425,7 +423,6 @@ std::vector<Finding> check(std::span<const Entry> entries, std::span<const Depar
 
   for (const SharedGroup& group : groups)
     check_shared(group, by_key, checker);
-  check_host_texts(entries, named, checker.findings);
   for (const catalogue::HostCall& c : catalogue::host_calls())
     if (!by_key.count(c.key))
       checker.findings.push_back({std::string(c.key), catalogue::kHostContractFile, c.line,

@@ -24,11 +24,17 @@ struct Departure {
 inline constexpr const char* kDepartureFile = "lib/conventions/departures.def";
 std::span<const Departure> departures();
 
-// Every way in which the entries break the conventions; empty when they keep
-// them. The host's texts may depart only as `named` lets them.
+// Every way in which the entries break the conventions; empty when they keep them.
 std::vector<catalogue::Finding> check(std::span<const catalogue::Entry> entries);
-std::vector<catalogue::Finding> check(std::span<const catalogue::Entry> entries,
-                                      std::span<const Departure> named);
+
+// Every entry that departs from the host's text beyond the departures `named`,
+// every identity entry out of its form, and every line of `named` that names
+// no text of the host's.
+std::vector<catalogue::Finding> check_host_texts(std::span<const catalogue::Entry> entries,
+                                                 std::span<const Departure> named = departures());
+
+// Both: what packtool check and the build hold the catalogue to.
+std::vector<catalogue::Finding> check_all(std::span<const catalogue::Entry> entries);
 
 // Whether `text` may stand as the text of `key`, as check rules: empty when
 // the key's text is the pack's own to write, when `text` is the host's text

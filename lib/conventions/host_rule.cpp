@@ -70,8 +70,9 @@ std::string host_text_problem(std::string_view key, std::u16string_view text,
          ", but the table has " + shown(text) + ": write one of the two";
 }
 
-void check_host_texts(std::span<const catalogue::Entry> entries, std::span<const Departure> named,
-                      std::vector<catalogue::Finding>& findings) {
+std::vector<catalogue::Finding> check_host_texts(std::span<const catalogue::Entry> entries,
+                                                 std::span<const Departure> named) {
+  std::vector<catalogue::Finding> findings;
   for (const catalogue::Entry& e : entries)
     if (std::string problem = host_text_problem(e.key, e.text, named); !problem.empty())
       findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(problem)});
@@ -80,6 +81,14 @@ void check_host_texts(std::span<const catalogue::Entry> entries, std::span<const
       findings.push_back({std::string(d.key), kDepartureFile, d.line,
                           "names a departure, but the host fixes no text for this key: the "
                           "pack's own texts need none"});
+  return findings;
+}
+
+std::vector<catalogue::Finding> check_all(std::span<const catalogue::Entry> entries) {
+  std::vector<catalogue::Finding> all = check(entries);
+  for (catalogue::Finding& f : check_host_texts(entries))
+    all.push_back(std::move(f));
+  return all;
 }
 
 } // namespace conventions

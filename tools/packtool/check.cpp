@@ -96,7 +96,7 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
   for (const catalogue::SourceEntry& e : sources.entries)
     read.insert(e.file);
   std::vector<catalogue::Finding> findings = sources.problems;
-  for (catalogue::Finding& f : conventions::check(sources.views()))
+  for (catalogue::Finding& f : conventions::check_all(sources.views()))
     if (read.count(f.file))
       findings.push_back(std::move(f));
   return report(sources, std::move(findings), output);
