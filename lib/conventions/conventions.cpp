@@ -217,9 +217,10 @@ public:
     static const std::regex grammar(
         "Get(Tr(Mnu|Lbl|Fmt|Dlg|Dld|Hnt|Btn|Sta|Mon|Prn|Plg)|Dlg|Mnu|Oe|Flt|Shp)[A-Z][A-Za-z0-9]*");
     const std::string key(e.key);
+    // the grammar only for a key of a key's length: the matcher recurses per character
     if (key.size() < 8 || key.size() > 29)
       report(e, "key is not 8 to 29 characters long");
-    if (!allowed(Rule::IrregularKey, e.key) && !std::regex_match(key, grammar))
+    else if (!allowed(Rule::IrregularKey, e.key) && !std::regex_match(key, grammar))
       report(e, "key follows neither the key grammar (Get, Tr, a family code, an item in "
                 "capitalised English words) nor the list of irregular keys");
   }
