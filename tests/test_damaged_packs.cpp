@@ -221,6 +221,10 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
       {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
+       {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
+                  "the count of units it was given"},
+       {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
+                   "of units it was given"},
        {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
 }
 
@@ -254,7 +258,11 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
   expect_faults_named(
       tool, ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
-       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"}});
+       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
+       {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
+                  "the count of units it was given"},
+       {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
+                   "of units it was given"}});
 }
 
 TEST(DamagedPacksUnderWine, DumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {
