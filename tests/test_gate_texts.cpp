@@ -203,6 +203,7 @@ TEST(Notation, WhatTheWriterWritesCompilesAndReadsBackAsTheText) {
       u"a?",
       u"?",
       u"\u202eOK\u202c",
+      u"\u202dunpaired",
       u"\u2066x\u2069",
       u"\u200f",
       u"\u061c",
