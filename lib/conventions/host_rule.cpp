@@ -4,7 +4,7 @@
 
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/identity.h"
-#include "lib/conventions/host_rule.h"
+#include "lib/conventions/rules.h"
 #include "lib/text/notation.h"
 
 namespace conventions {
