@@ -35,6 +35,7 @@ struct Outcome {
   int status = -1; // the exit status, when it exited
   int signal = 0;  // the signal that ended it, when one did
   bool hung = false;
+  double seconds = 0; // from start to end, to tell an early end from a timed-out one
   std::string out, err;
 };
 
@@ -81,6 +82,7 @@ std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& comman
         ++r;
         continue;
       }
+      o.seconds = std::chrono::duration<double>(Clock::now() - r->start).count();
       if (WIFEXITED(status))
         o.status = WEXITSTATUS(status);
       else if (WIFSIGNALED(status))
@@ -199,7 +201,9 @@ void expect_faults_named(const std::vector<std::string>& tool, const fs::path& f
   const std::vector<Outcome> outcomes = run_all(commands);
   expect_orderly(packs, outcomes);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    EXPECT_EQ(outcomes[i].status, 2) << packs[i];
+    EXPECT_EQ(outcomes[i].status, 2)
+        << packs[i] << ", ended after " << outcomes[i].seconds << " s; standard output "
+        << outcomes[i].out.size() << " bytes: " << outcomes[i].out.substr(0, 300);
     std::string says = expected[i];
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // the tool's own sanitizer runtime, inherited by the child, takes the fault
