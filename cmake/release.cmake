@@ -94,7 +94,11 @@ if(WIN32)
       -P ${CMAKE_SOURCE_DIR}/tools/release/sha256sums.cmake -- ${zips}
     DEPENDS ${zips} ${CMAKE_SOURCE_DIR}/tools/release/sha256sums.cmake
     COMMENT "Writing SHA256SUMS" VERBATIM)
-  add_custom_target(release ALL DEPENDS ${CMAKE_BINARY_DIR}/SHA256SUMS)
+  # every build, not only when the zips change: a zip of another version goes
+  set(ZEVIK_STALE_ZIPS ${CMAKE_COMMAND} -DDIR=${CMAKE_BINARY_DIR}
+    -P ${CMAKE_SOURCE_DIR}/tools/release/stale_zips.cmake -- ${zips})
+  add_custom_target(release ALL COMMAND ${ZEVIK_STALE_ZIPS}
+    DEPENDS ${CMAKE_BINARY_DIR}/SHA256SUMS VERBATIM)
 
   # The same files as the pack's zip, into a folder: the DLL, then its texts.
   install(TARGETS Zevik11_ET RUNTIME DESTINATION . LIBRARY DESTINATION .)

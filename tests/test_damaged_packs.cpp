@@ -144,7 +144,9 @@ void expect_faults_named(const std::vector<std::string>& tool, const fs::path& f
   const std::vector<Outcome> outcomes = run_all(commands);
   expect_orderly(packs, outcomes);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
-    EXPECT_EQ(outcomes[i].status, 2) << packs[i];
+    EXPECT_EQ(outcomes[i].status, 2)
+        << packs[i] << ", ended after " << outcomes[i].seconds << " s; standard output "
+        << outcomes[i].out.size() << " bytes: " << outcomes[i].out.substr(0, 300);
     std::string says = expected[i];
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // the tool's own sanitizer runtime, inherited by the child, takes the fault
@@ -166,6 +168,10 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
       {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
+       {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
+                  "the count of units it was given"},
+       {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
+                   "of units it was given"},
        {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
 }
 
@@ -199,7 +205,11 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
   expect_faults_named(
       tool, ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
-       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"}});
+       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
+       {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
+                  "the count of units it was given"},
+       {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
+                   "of units it was given"}});
 }
 
 TEST(DamagedPacksUnderWine, DumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
@@ -118,14 +119,19 @@ TEST(PackTool, CheckNamesFileLineKeyAndRuleInAFixtureTable) {
                               packtool({"check", "menu.def"}, repo / "catalogue")}) {
     EXPECT_EQ(alone.status, 1);
     EXPECT_EQ(alone.err, "");
-    EXPECT_EQ(alone.out, own + "6 entries, 6 findings\n");
+    // three texts of the host's changed: each is a finding of the host-text guard too
+    EXPECT_EQ(alone.out, own + "6 entries, 9 findings\n");
   }
 }
 
 // A table checked alone, outside any repository, or in it: only its entries.
 TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
   const auto catalogue = catalogue::compiled();
-  const std::string table(catalogue.back().file);
+  // the last table that holds a text of the pack's own
+  const auto last_own = std::find_if(catalogue.rbegin(), catalogue.rend(), [](const auto& e) {
+    return !catalogue::host_text(e.key) && !e.text.empty();
+  });
+  const std::string table(last_own->file);
   std::vector<catalogue::Entry> own;
   for (const catalogue::Entry& e : catalogue)
     if (e.file == table)
@@ -136,10 +142,14 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
   EXPECT_EQ(in_place.out, count + "no findings\n") << table;
   EXPECT_EQ(in_place.status, 0);
 
-  // a copy with a space planted at the end of its first text
+  // a copy with a space planted at the end of its first text of the pack's own
+  // (the host's texts are fixed, and a change to one is a second finding)
+  const catalogue::Entry& first = *std::find_if(own.begin(), own.end(), [](const auto& e) {
+    return !catalogue::host_text(e.key) && !e.text.empty();
+  });
   const fs::path copy = scratch() / fs::path(table).filename();
   std::vector<std::string> lines = lines_of(read_file(fs::path(ZEVIK_SOURCE_DIR) / table));
-  std::string& planted = lines.at(own.front().line - 1);
+  std::string& planted = lines.at(first.line - 1);
   const std::size_t end = planted.rfind("\")");
   planted = planted.substr(0, end) + ' ' + planted.substr(end);
   std::ofstream out(copy);
@@ -147,8 +157,8 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
     out << line << '\n';
   out.close();
   const Result run = packtool({"check", copy.string()});
-  EXPECT_EQ(run.out, copy.string() + ":" + std::to_string(own.front().line) + ": " +
-                         std::string(own.front().key) + ": text ends with a space\n" + count +
+  EXPECT_EQ(run.out, copy.string() + ":" + std::to_string(first.line) + ": " +
+                         std::string(first.key) + ": text ends with a space\n" + count +
                          "1 finding\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
@@ -339,8 +349,8 @@ TEST(PackTool, HelpForTheToolAndEachSubcommandAndTheVersion) {
 // the same lines, and every entry counted.
 TEST(PackTool, CheckReadsATableWithCrLfLineEndsAsWithLf) {
   const std::vector<std::string> lines = {"// File menu", "ENTRY(GetTrMnuFile, u\"Fail\")",
-                                          "ENTRY(GetTrMnuOpen, u\"Avamine \")",
-                                          "ENTRY(GetTrMnuSave, u\"Salvesta\")  // a note", ""};
+                                          "ENTRY(GetTrMnuNew, u\"Uus pilt \")",
+                                          "ENTRY(GetTrMnuRevert, u\"Taasta\")  // a note", ""};
   std::vector<Result> runs;
   for (const char* end : {"\n", "\r\n"}) {
     const fs::path table = scratch() / "menu.def";
@@ -350,7 +360,7 @@ TEST(PackTool, CheckReadsATableWithCrLfLineEndsAsWithLf) {
     out.close();
     runs.push_back(packtool({"check", "menu.def"}, scratch()));
   }
-  EXPECT_EQ(runs[0].out, "menu.def:3: GetTrMnuOpen: text ends with a space\n"
+  EXPECT_EQ(runs[0].out, "menu.def:3: GetTrMnuNew: text ends with a space\n"
                          "3 entries, 1 finding\n");
   EXPECT_EQ(runs[1].out, runs[0].out);
   EXPECT_EQ(runs[1].status, 1);

@@ -315,12 +315,13 @@ TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
   for (const std::string& line : lines_of(support::read_file(table)))
     crlf += line + "\r\n";
   support::write_file(table, crlf);
-  const catalogue::SourceEntry e = source("GetTrMnuBlur");
-  const Outcome r = imported(with_msgstr(exported(), "GetTrMnuBlur", "Udustamine"));
+  const catalogue::SourceEntry e = source("GetTrMnuBlurMore");
+  const Outcome r = imported(with_msgstr(exported(), "GetTrMnuBlurMore", "Tugevam udustamine"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string is = support::read_file(table);
   std::vector<std::string> expected = lines_of(crlf);
-  expected[e.line - 1] = replaced(expected[e.line - 1], "Ähmastamine\"", "Udustamine\"");
+  expected[e.line - 1] =
+      replaced(expected[e.line - 1], "Tugevam ähmastamine\"", "Tugevam udustamine\"");
   std::string joined;
   for (const std::string& line : expected)
     joined += line + '\n';

@@ -1,4 +1,5 @@
-// Reading the host's key list and holding the catalogue's keys against it.
+// The host's key list read, and the catalogue's keys held against it, with the
+// nearest host key for a slip.
 #include "lib/catalogue/host_keys.h"
 
 #include "lib/files/files.h"
@@ -16,33 +17,43 @@ namespace {
 // The list of 946 keys is 20 kB; a file a hundred times larger is no key list.
 constexpr std::uintmax_t kMaxKeyListBytes = 2 << 20;
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
+// The edit distance of `a` and `b`, or `bound` when it is `bound` or more: a
+// row whose least value reaches the bound can only grow.
+std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t bound) {
+  if ((a.size() > b.size() ? a.size() - b.size() : b.size() - a.size()) >= bound)
+    return bound;
   std::vector<std::size_t> row(b.size() + 1);
   for (std::size_t j = 0; j <= b.size(); ++j)
     row[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     std::size_t diagonal = row[0];
     row[0] = i;
+    std::size_t least = row[0];
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t above = row[j];
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
       diagonal = above;
+      least = std::min(least, row[j]);
     }
+    if (least >= bound)
+      return bound;
   }
-  return row[b.size()];
+  return std::min(row[b.size()], bound);
 }
 
 // The host key a slip most likely meant: the same letters in other capitals
 // first, else the nearest by edit distance, if near enough to be a slip at all.
+// A candidate whose length alone differs by the best distance so far is never
+// measured, so a key far longer than any host key costs one pass over the list.
 const HostKey* nearest(std::string_view key, const HostKeys& host) {
-  const std::string mine = folded(key);
+  std::string mine;
   for (const HostKey& h : host.keys)
-    if (folded(h.key) == mine)
+    if (h.key.size() == key.size() && (mine.empty() ? (mine = folded(key)) : mine) == folded(h.key))
       return &h;
   const HostKey* best = nullptr;
   std::size_t best_distance = std::max<std::size_t>(2, key.size() / 4) + 1;
   for (const HostKey& h : host.keys)
-    if (const std::size_t d = edit_distance(key, h.key); d < best_distance)
+    if (const std::size_t d = edit_distance(key, h.key, best_distance); d < best_distance)
       best = &h, best_distance = d;
   return best;
 }

@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Deeper than the catalogue ever nests: a table that includes itself.
+// Deeper than the catalogue ever nests; a circle is found before it.
 constexpr int kMaxDepth = 8;
 
 // Far beyond the largest table; a larger file is no table.
@@ -69,6 +69,11 @@ public:
         rest_.remove_prefix(1);
         if (std::string bad = text::read_escape(rest_, text); !bad.empty())
           return bad;
+      } else if (rest_.starts_with("??") && rest_.size() > 2 &&
+                 std::string_view("=/'()!<>-").find(rest_[2]) != std::string_view::npos) {
+        const std::string trigraph(rest_.substr(0, 3));
+        return "the text holds " + trigraph +
+               ", which the compiler reads as a trigraph: write ?\\?" + trigraph.substr(2);
       } else {
         take_character(text);
       }
@@ -142,6 +147,7 @@ public:
   // The lines of `in` as those of the table `file`.
   void read(std::istream& in, const std::string& file, int depth) {
     tables.insert(fs::path(file).lexically_normal().generic_string());
+    chain_.push_back({file, identity(file)});
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
       // as saved by an editor on Windows: a byte-order mark, CR LF line ends
@@ -149,11 +155,46 @@ public:
         line.erase(0, 3);
       if (line.ends_with('\r'))
         line.pop_back();
-      read_line(file, number, line, depth);
+      if (std::string bad = misread(line); !bad.empty())
+        problem(file, number, "", bad);
+      else
+        read_line(file, number, line, depth);
     }
+    chain_.pop_back();
   }
 
 private:
+  struct Reading {
+    std::string file;     // as findings name it
+    std::string identity; // the file itself, whatever name reached it
+  };
+
+  std::string identity(const std::string& file) const {
+    std::error_code failed;
+    const fs::path real = fs::weakly_canonical(root_ / files::path_of(file), failed);
+    return failed ? fs::path(file).lexically_normal().generic_string() : real.generic_string();
+  }
+
+  // What the compiler reads otherwise than the line shows: a bidirectional
+  // control, which reorders what an editor shows (and which the build
+  // refuses), and a backslash at the end, which joins the next line to this.
+  static std::string misread(std::string_view line) {
+    for (std::size_t at = 0; (at = line.find('\xE2', at)) != line.npos; ++at) {
+      const std::string_view c = line.substr(at, 3);
+      if (c.size() == 3 && ((c[1] == '\x80' && c[2] >= '\xAA' && c[2] <= '\xAE') ||
+                            (c[1] == '\x81' && c[2] >= '\xA6' && c[2] <= '\xA9'))) {
+        std::u16string unit;
+        text::append_utf16(text::decode_utf8(c)->c, unit);
+        return "the line holds a bidirectional control, " + text::notation(unit, true) +
+               ", which the compiler refuses: take it out";
+      }
+    }
+    if (text::trimmed(line).ends_with('\\'))
+      return "the line ends in a backslash, which joins the next line to it: take the backslash "
+             "out";
+    return "";
+  }
+
   void problem(const std::string& file, int line, std::string key, std::string what) {
     out_.problems.push_back({std::move(key), file, line, std::move(what)});
   }
@@ -202,19 +243,32 @@ private:
   }
 
   void include(const std::string& from, int line, const std::string& name, int depth) {
-    if (depth >= kMaxDepth)
-      return problem(from, line, "", "the tables include one another in a circle");
     const std::string beside = (fs::path(from).parent_path() / name).generic_string();
-    if (fs::is_regular_file(root_ / beside) && read(beside, depth + 1))
+    const std::string target = fs::is_regular_file(root_ / beside) ? beside : name;
+    const std::string reached = identity(target);
+    const auto circle = std::find_if(chain_.begin(), chain_.end(),
+                                     [&](const Reading& r) { return r.identity == reached; });
+    if (circle != chain_.end() || depth >= kMaxDepth) {
+      std::string names;
+      for (auto r = circle == chain_.end() ? chain_.begin() : circle; r != chain_.end(); ++r)
+        names += text::notation(Cursor(r->file).rest_as_text(), false) + " -> ";
+      return problem(from, line, "",
+                     "the tables include one another in a circle: " + names +
+                         text::notation(Cursor(target).rest_as_text(), false) +
+                         ": take this #include out");
+    }
+    if (target == beside && read(beside, depth + 1))
       return;
     if (!fs::is_regular_file(root_ / name) || !read(name, depth + 1))
       // the name as UTF-8 even when the table is not, so the finding is printable
-      problem(from, line, "", "cannot read the table " + text::utf8(Cursor(name).rest_as_text()));
+      problem(from, line, "",
+              "cannot read the table " + text::notation(Cursor(name).rest_as_text(), false));
   }
 
   const fs::path& root_;
   Sources& out_;
   std::set<std::string> not_utf8_; // tables already reported
+  std::vector<Reading> chain_;     // the tables being read, each including the next
 };
 
 // Tables in catalogue/ that tables.def does not include: their entries are

@@ -1,5 +1,6 @@
 // The rules of the catalogue's keys and texts, with their named exceptions.
 #include "lib/conventions/conventions.h"
+#include "lib/conventions/rules.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,7 @@
 
 #include "lib/catalogue/host_contract.h"
 #include "lib/catalogue/host_keys.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 
 namespace conventions {
@@ -42,18 +44,6 @@ constexpr Allowance kAllowances[] = {
 #define ALLOW(rule, key) {Rule::rule, #key},
 #include "lib/conventions/exceptions.def"
 #undef ALLOW
-};
-
-// Each group as "KeyA, KeyB[, KeyC]", with its line in the file.
-struct SharedText {
-  std::string_view keys;
-  int line;
-};
-
-constexpr SharedText kSharedTexts[] = {
-#define SAME_TEXT(...) {#__VA_ARGS__, __LINE__},
-#include "lib/conventions/shared_texts.def"
-#undef SAME_TEXT
 };
 
 constexpr char16_t kBreak = u'\r';
@@ -215,9 +205,10 @@ public:
     static const std::regex grammar(
         "Get(Tr(Mnu|Lbl|Fmt|Dlg|Dld|Hnt|Btn|Sta|Mon|Prn|Plg)|Dlg|Mnu|Oe|Flt|Shp)[A-Z][A-Za-z0-9]*");
     const std::string key(e.key);
+    // the grammar only for a key of a key's length: the matcher recurses per character
     if (key.size() < 8 || key.size() > 29)
       report(e, "key is not 8 to 29 characters long");
-    if (!allowed(Rule::IrregularKey, e.key) && !std::regex_match(key, grammar))
+    else if (!allowed(Rule::IrregularKey, e.key) && !std::regex_match(key, grammar))
       report(e, "key follows neither the key grammar (Get, Tr, a family code, an item in "
                 "capitalised English words) nor the list of irregular keys");
   }
@@ -236,7 +227,8 @@ public:
       else if (c == u'\n')
         report(e, "text holds a line feed: a line break is a single carriage return");
       else if (!in_character_set(c))
-        report(e, "text holds " + code_point(c) + " (" + text::utf8(std::u16string_view(&c, 1)) +
+        report(e, "text holds " + code_point(c) + " (" +
+                      text::notation(std::u16string_view(&c, 1), true) +
                       "), a character the catalogue does not use" + instead_of(c));
     }
     struct Restricted {
@@ -326,63 +318,7 @@ public:
   }
 };
 
-std::vector<std::string_view> split_group(std::string_view group) {
-  std::vector<std::string_view> keys;
-  while (!group.empty()) {
-    const std::size_t comma = group.find(',');
-    keys.push_back(group.substr(0, comma));
-    group = comma == group.npos ? std::string_view() : group.substr(comma + 1);
-    while (group.starts_with(' '))
-      group.remove_prefix(1);
-  }
-  return keys;
-}
-
-// A group whose texts differ: the entries whose text most of the group does
-// not hold are the ones to edit; with no text held by most (two keys that
-// differ), every entry is named, each with the others' texts.
-void check_shared(const SharedGroup& group, const std::map<std::string_view, const Entry*>& by_key,
-                  Checker& checker) {
-  std::vector<const Entry*> members;
-  for (std::string_view key : group.keys)
-    if (auto it = by_key.find(key); it != by_key.end())
-      members.push_back(it->second);
-  std::map<std::u16string_view, std::size_t> holders;
-  for (const Entry* e : members)
-    ++holders[e->text];
-  if (holders.size() < 2)
-    return;
-  auto most = std::max_element(holders.begin(), holders.end(),
-                               [](const auto& a, const auto& b) { return a.second < b.second; });
-  const bool agreed = most->second * 2 > members.size();
-  const std::string where = std::string(kSharedTextFile) + ":" + std::to_string(group.line);
-  for (const Entry* e : members) {
-    if (agreed && e->text == most->first)
-      continue;
-    std::string others;
-    for (const Entry* o : members)
-      if (o != e && (!agreed || o->text == most->first))
-        others.append(others.empty() ? "" : ", ")
-            .append(o->key)
-            .append(" (" + std::string(o->file) + ":" + std::to_string(o->line) + ", \"" +
-                    text::utf8(o->text) + "\")");
-    checker.report(*e, "listed as sharing a text with " + others + " in " + where +
-                           ", but this text is \"" + text::utf8(e->text) +
-                           "\": make them equal, or take the key out of that line");
-  }
-}
-
 } // namespace
-
-std::span<const SharedGroup> shared_groups() {
-  static const std::vector<SharedGroup> groups = [] {
-    std::vector<SharedGroup> all;
-    for (const SharedText& group : kSharedTexts)
-      all.push_back({split_group(group.keys), group.line});
-    return all;
-  }();
-  return groups;
-}
 
 std::vector<Finding> check(std::span<const Entry> entries) {
   Checker checker;
@@ -419,7 +355,7 @@ std::vector<Finding> check(std::span<const Entry> entries) {
   }
 
   for (const SharedGroup& group : groups)
-    check_shared(group, by_key, checker);
+    check_shared(group, by_key, checker.findings);
   for (const catalogue::HostCall& c : catalogue::host_calls())
     if (!by_key.count(c.key))
       checker.findings.push_back({std::string(c.key), catalogue::kHostContractFile, c.line,

@@ -9,7 +9,7 @@ Checked check_tree(const std::filesystem::path& repository) {
   Checked checked;
   checked.sources = catalogue::read_sources(repository);
   checked.findings = checked.sources.problems;
-  for (catalogue::Finding& f : check(checked.sources.views()))
+  for (catalogue::Finding& f : check_all(checked.sources.views()))
     checked.findings.push_back(std::move(f));
   return checked;
 }

@@ -17,6 +17,8 @@ void send_text(const std::string& key, const char16_t* units, std::uint32_t leng
   launch::send(text_frame(key, units, length));
 }
 
+void send_broken(const std::string& key, Broken how) { launch::send(broken_frame(key, how)); }
+
 void send_done() { launch::send(done_frame()); }
 
 std::map<std::string, std::u16string> texts_from_child(const std::string& path,
@@ -29,6 +31,8 @@ std::map<std::string, std::u16string> texts_from_child(const std::string& path,
   const std::string at = path + ": ";
   if (!sound)
     throw BadInput(at + "the pack sent garbage (" + *answer.bad + ") while " + answer.reading());
+  if (answer.broken)
+    throw BadInput(at + "the pack breaks the contract of its entries: " + *answer.broken);
   if (timed_out)
     throw BadInput(at + "the pack hung (no answer within " + std::to_string(kTimeLimitSeconds) +
                    " s) while " + answer.reading());

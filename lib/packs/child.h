@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "lib/packs/protocol.h"
+
 namespace packs {
 
 // The whole pack is read within this time, or the child is stopped.
@@ -22,6 +24,7 @@ void send_loaded();
 void send_load_failed(const std::string& message);
 // `units` null when the pack has no entry `key`.
 void send_text(const std::string& key, const char16_t* units, std::uint32_t length);
+void send_broken(const std::string& key, Broken how);
 void send_done();
 
 // Loads the pack at `path` and sends each of `keys` in turn; runs in the child.

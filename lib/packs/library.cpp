@@ -186,17 +186,28 @@ void serve(const std::string& path, const std::vector<std::string>& keys) {
   if (!handle)
     return;
   send_loaded();
-  std::u16string buffer(kMaxUnits + 1, u'\0');
+  // the count, its zero, and canaries past them: a unit the entry writes there
+  // is past what the host provides
+  constexpr std::size_t kCanaries = 64;
+  constexpr char16_t kCanary = u'\xFFFF';
+  std::u16string buffer(kMaxUnits + 1 + kCanaries, kCanary);
   for (const std::string& key : keys) {
     const TextEntry entry = resolve(handle, key);
     if (!entry) {
       send_text(key, nullptr, 0);
       continue;
     }
-    std::fill(buffer.begin(), buffer.end(), u'\xFFFF');
+    std::fill(buffer.begin(), buffer.end(), kCanary);
     entry(buffer.data(), kMaxUnits);
-    send_text(key, buffer.data(),
-              static_cast<std::uint32_t>(std::min<std::size_t>(buffer.find(u'\0'), kMaxUnits)));
+    const std::size_t zero = buffer.find(u'\0');
+    const std::size_t after = zero > kMaxUnits ? zero : buffer.find_first_not_of(kCanary, zero + 1);
+    if (zero > kMaxUnits || after != buffer.npos) {
+      send_broken(key, zero > kMaxUnits    ? Broken::NoZero
+                       : after > kMaxUnits ? Broken::PastTheCount
+                                           : Broken::PastTheZero);
+      return;
+    }
+    send_text(key, buffer.data(), static_cast<std::uint32_t>(zero));
   }
   send_done();
   // never unloaded: the child ends here, and a damaged pack's clean-up code is not run

@@ -1,7 +1,8 @@
 // The frames between the child and the tool, little-endian: 'L' the pack is
 // loaded; 'F' u32 n, n bytes: it could not be loaded, and why; 'T' u16 n, the
 // key's n bytes, u32 length (or kNone), length UTF-16 units: one key's text;
-// 'D' every key sent.
+// 'B' u16 n, the key's n bytes, u8 how: that key's entry broke the contract of
+// the copy, and the child stopped; 'D' every key sent.
 #include "lib/packs/protocol.h"
 
 #include <cstring>
@@ -43,6 +44,14 @@ std::string text_frame(const std::string& key, const char16_t* units, std::uint3
   put(frame, units ? length : kNone);
   if (units)
     frame.append(reinterpret_cast<const char*>(units), 2 * std::size_t{length});
+  return frame;
+}
+
+std::string broken_frame(const std::string& key, Broken how) {
+  std::string frame = "B";
+  put(frame, static_cast<std::uint16_t>(key.size()));
+  frame += key;
+  put(frame, static_cast<std::uint8_t>(how));
   return frame;
 }
 
@@ -90,7 +99,26 @@ bool Answer::parse(const std::string& bytes) {
         texts.emplace(key, std::move(text));
       }
       ++next_;
-    } else if (type == 'D' && loaded && next_ == keys_.size()) {
+    } else if (type == 'B' && loaded && !done && next_ < keys_.size()) {
+      std::uint16_t n = 0;
+      std::uint8_t how = 0;
+      std::string key;
+      if (!take(&n, 2))
+        return true;
+      key.resize(n);
+      if (!take(key.data(), n) || !take(&how, 1))
+        return true;
+      if (key != keys_[next_])
+        return garbage("key " + printable(key) + " where " + keys_[next_] + " was asked for");
+      static constexpr const char* kHow[] = {
+          nullptr, "wrote no zero within the count of units it was given",
+          "wrote past the count of units it was given", "wrote past the zero that ends its text"};
+      if (how < 1 || how > 3)
+        return garbage("an unexpected frame");
+      broken = key + " " + kHow[how];
+      done = true; // nothing may follow
+      next_ = keys_.size();
+    } else if (type == 'D' && loaded && next_ == keys_.size() && !broken) {
       done = true;
     } else {
       return garbage("an unexpected frame");

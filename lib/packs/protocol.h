@@ -19,6 +19,9 @@ std::string loaded_frame();
 std::string load_failed_frame(const std::string& message);
 // `units` null when the pack has no entry `key`.
 std::string text_frame(const std::string& key, const char16_t* units, std::uint32_t length);
+// How an entry broke the contract of the copy, seen through canaries.
+enum class Broken : std::uint8_t { NoZero = 1, PastTheCount = 2, PastTheZero = 3 };
+std::string broken_frame(const std::string& key, Broken how);
 std::string done_frame();
 
 // The frames read so far, checked against the keys asked for.
@@ -32,7 +35,8 @@ public:
   std::string reading() const;
 
   bool loaded = false, done = false;
-  std::optional<std::string> failure, bad;
+  // `broken`: the key whose entry broke the contract, and how, in words
+  std::optional<std::string> failure, bad, broken;
   std::map<std::string, std::u16string> texts;
 
 private:

@@ -9,6 +9,7 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/host_contract.h"
+#include "lib/catalogue/identity.h"
 #include "lib/conventions/conventions.h"
 #include "lib/files/files.h"
 #include "lib/po/gettext.h"
@@ -96,27 +97,12 @@ std::string revision_date(const Tree& catalogue) {
   if (!found)
     throw BadInput("the catalogue has no GetTrDate, which the PO file's revision date comes from");
   const catalogue::SourceEntry& e = *found;
-  const std::string text = text::utf8(e.text);
-  int day = 0, month = 0, year = 0;
-  const auto digit = [&](std::size_t i) {
-    return i < text.size() && text[i] >= '0' && text[i] <= '9';
-  };
-  bool valid = text.size() == 10 && text[2] == '/' && text[5] == '/';
-  for (std::size_t i : {0u, 1u, 3u, 4u, 6u, 7u, 8u, 9u})
-    valid = valid && digit(i);
-  if (valid) {
-    day = std::stoi(text.substr(0, 2)), month = std::stoi(text.substr(3, 2));
-    year = std::stoi(text.substr(6, 4));
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    valid = month >= 1 && month <= 12 && day >= 1 &&
-            day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  }
-  if (!valid)
+  const std::optional<catalogue::Date> day = catalogue::date_of(e.text);
+  if (!day)
     throw BadInput(e.file + ':' + std::to_string(e.line) +
                    ": GetTrDate: not a date as DD/MM/YYYY, which the PO file's revision date "
                    "comes from");
-  std::snprintf(date, sizeof date, "%04d-%02d-%02d 00:00+0000", year, month, day);
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d 00:00+0000", day->year, day->month, day->day);
   return date;
 }
 

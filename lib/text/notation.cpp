@@ -9,9 +9,11 @@
 namespace text {
 namespace {
 
-// The named escapes, both ways; \' is read but never written.
+// The named escapes, both ways; \' is read but never written, and \? is
+// written only for a ? that follows a ?.
 constexpr std::pair<char, char16_t> kEscapes[] = {{'r', u'\r'}, {'n', u'\n'},  {'t', u'\t'},
-                                                  {'"', u'"'},  {'\'', u'\''}, {'\\', u'\\'}};
+                                                  {'"', u'"'},  {'\'', u'\''}, {'\\', u'\\'},
+                                                  {'?', u'?'}};
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9')
@@ -26,18 +28,34 @@ int hex_digit(char c) {
 // Control characters, C0 and C1, and DEL: never written as they are.
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// Characters that change how a line shows without showing themselves: the
+// bidirectional controls (which the compiler also refuses in a source), the
+// line and paragraph separators, the zero-width ones and the byte-order mark.
+bool is_invisible(char32_t c) {
+  return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+}
+
 } // namespace
 
 std::string notation(std::u16string_view units, bool escape_quotes) {
   std::string out;
+  char32_t before = 0;
   walk(units, [&](char32_t c, char16_t unit) {
+    // ?? would begin a trigraph, which the compiler warns of
+    const bool after_mark = before == U'?';
+    before = c;
+    if (c == U'?' && after_mark) {
+      out += "\\?";
+      return;
+    }
     for (auto [name, escaped] : kEscapes)
-      if (c == escaped && name != '\'' && (name != '"' || escape_quotes)) {
+      if (c == escaped && name != '\'' && name != '?' && (name != '"' || escape_quotes)) {
         out += '\\';
         out += name;
         return;
       }
-    if (c == kLoneHalf || is_control(c)) {
+    if (c == kLoneHalf || is_control(c) || is_invisible(c)) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(unit));
       out += hex;
@@ -63,7 +81,8 @@ std::string read_escape(std::string_view& rest, std::u16string& units) {
   if (c != 'u')
     // the character itself only when it is printable ASCII, so the finding stays valid UTF-8
     return std::string("unknown escape \\") + (c > ' ' && c < 0x7F ? std::string(1, c) : "") +
-           " in the text (a line break is \\r, a double quote \\\", a backslash \\\\)";
+           " in the text (a line break is \\r, a double quote \\\", a backslash \\\\, a ? after a "
+           "? \\?)";
   unsigned value = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     const int d = i < rest.size() ? hex_digit(rest[i]) : -1;

@@ -14,6 +14,7 @@ struct Outcome {
   int status = -1; // the exit status, when it exited
   int signal = 0;  // the signal that ended it, when one did
   bool hung = false;
+  double seconds = 0; // from start to end, to tell an early end from a timed-out one
   std::string out, err;
 };
 

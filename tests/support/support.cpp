@@ -116,6 +116,7 @@ bool ended(Child& child, const Options& options, Outcome& outcome) {
   }
   if (done == 0)
     return false;
+  outcome.seconds = std::chrono::duration<double>(Clock::now() - child.start).count();
   if (done > 0 && WIFEXITED(status))
     outcome.status = WEXITSTATUS(status);
   else if (done > 0 && WIFSIGNALED(status))

@@ -96,7 +96,7 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
   for (const catalogue::SourceEntry& e : sources.entries)
     read.insert(e.file);
   std::vector<catalogue::Finding> findings = sources.problems;
-  for (catalogue::Finding& f : conventions::check(sources.views()))
+  for (catalogue::Finding& f : conventions::check_all(sources.views()))
     if (read.count(f.file))
       findings.push_back(std::move(f));
   return report(sources, std::move(findings), output);
@@ -127,13 +127,16 @@ int check(const std::string& path, Output& output) {
 
 Run add_check(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
-      "check", "Checks the texts of the catalogue tables against the catalogue's conventions.");
+      "check", "Checks the catalogue tables as the build does: their keys against the host's, "
+               "their texts against the catalogue's conventions and the texts the host fixes, and "
+               "the identity entries against their forms.");
   command->footer(
       "PATH is the pack's source folder, or a folder inside it, and then every table that\n"
       "catalogue/tables.def includes is checked; or it is one table (catalogue/*.def), and\n"
       "then only that table. Without PATH, the current folder. Each finding is printed as\n"
       "FILE:LINE: KEY: what is wrong, FILE from the repository; the last line counts the\n"
-      "entries and findings. Exit status 1 when there is a finding.");
+      "entries and findings. Exit status 1 when there is a finding; the build stops at\n"
+      "the same findings.");
   auto path = std::make_shared<std::string>();
   command->add_option("PATH", *path, "the pack's sources, or one table");
   return [path](Output& output) { return check(*path, output); };

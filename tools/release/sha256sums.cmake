@@ -1,5 +1,5 @@
 # Writes DIR/SHA256SUMS over the zips named after "--", as sha256sum writes
-# it, and removes the pack's zips of any other version from DIR.
+# it: those zips and no other.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/args.cmake)
 
@@ -9,10 +9,3 @@ foreach(zip IN LISTS ARGS)
   string(APPEND sums "${hash}  ${zip}\n")
 endforeach()
 file(WRITE ${DIR}/SHA256SUMS "${sums}")
-
-file(GLOB zips RELATIVE ${DIR} ${DIR}/Zevik11_ET-*.zip)
-list(REMOVE_ITEM zips ${ARGS})
-foreach(old IN LISTS zips)
-  file(REMOVE ${DIR}/${old})
-  message(STATUS "Removed ${old}, the zip of another version")
-endforeach()

@@ -1,0 +1,214 @@
+// packtool check as the gate: each mistake a translator can plant is a
+// finding at its table line, on one line of output; what check passes, the
+// build takes, and the build step refuses what check refuses.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "lib/catalogue/host_keys.h"
+#include "lib/catalogue/host_texts.h"
+#include "tests/source_tree.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+using support::lines_of;
+
+// Every line but the count is FILE:LINE: and no line holds a control character.
+void expect_one_line_each(const std::string& out) {
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_FALSE(lines.empty());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    for (char c : line)
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+          << "a control character " << int(c) << " in: " << line;
+    if (i + 1 < lines.size()) {
+      const std::size_t colon = line.find(':');
+      EXPECT_TRUE(colon != line.npos && colon + 1 < line.size() && std::isdigit(line[colon + 1]))
+          << "no FILE:LINE at the start of: " << line;
+    }
+  }
+}
+
+struct Planted {
+  const char* what;
+  std::string key;      // whose table line changes
+  std::string from, to; // in that line
+  int status;           // of packtool check
+  std::string finding;  // a fragment of the finding at the key's line; empty for none
+};
+
+// The mistakes of the issue, planted one at a time on a copy of the sources:
+// check's status, and the finding at the line that was changed.
+TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
+  const Planted planted[] = {
+      {"a host's text changed", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"", 1,
+       "GetTrMnuFile: the host fixes this text as \"Fail\" (lib/catalogue/host_texts.def:"},
+      {"a field label without its colon", "GetTrLblWidth", "u\"Laius :\"", "u\"Laius\"", 1,
+       "but the table has \"Laius\": write the host's text back"},
+      {"an accelerator lost", "GetDlgYes", "u\"&Jah\"", "u\"Jah\"", 1,
+       "GetDlgYes: the host fixes this text as \"&Jah\""},
+      {"a date that is no day", "GetTrDate", "15/09/2005", "31/02/2005", 1,
+       "GetTrDate: \"31/02/2005\" is no day of the calendar"},
+      {"a version of another form", "GetTrVersion", "u\"1.5\"", "u\"1.5/../x\"", 1,
+       "GetTrVersion: \"1.5/../x\" is not two numbers of at most four digits"},
+      {"a version of five digits", "GetTrVersion", "u\"1.5\"", "u\"12345.1\"", 1,
+       "GetTrVersion: \"12345.1\" is not two numbers"},
+      {"a code that is not the module's", "GetTrCode", "u\"ET\"", "u\"EN\"", 1,
+       "GetTrCode: \"EN\" is not the code in the module's name Zevik11_ET.dll"},
+      {"a trigraph", "GetTrDlgPath1", "sulgema!\"", "sulgema!?\?/\"", 1,
+       "GetTrDlgPath1: the text holds ?\?/, which the compiler reads as a trigraph: write ?\\?/"},
+      {"a line feed in a shared text", "GetTrBtnOk", "u\"OK\"", "u\"O\\nK\"", 1,
+       "GetTrBtnOk: listed as sharing a text with GetDlgOk"},
+      {"a line break in a shared text", "GetTrMnuSelection", "u\"Valik\"", "u\"Va\\rlik\"", 1,
+       "but this text is \"Va\\rlik\""},
+      {"a bidirectional control", "GetTrMnuNew", "u\"Uue", "u\"\u202eUue", 1,
+       "the line holds a bidirectional control, \\u202E"},
+      {"a text of ours ending in a space", "GetTrMnuNew", "loomine\"", "loomine \"", 1,
+       "GetTrMnuNew: text ends with a space"},
+      {"a text of ours changed", "GetTrMnuNew", "u\"Uue pildi loomine\"", "u\"Uus pilt\"", 0, ""},
+      {"a new date and version", "GetTrDate", "15/09/2005", "29/02/2024", 0, ""},
+      {"a new version", "GetTrVersion", "u\"1.5\"", "u\"2.10\"", 0, ""},
+  };
+  for (const Planted& p : planted) {
+    const catalogue::Entry& e = entry_of(p.key);
+    const SourceTree tree("gate_planted");
+    std::vector<std::string> lines = lines_of(tree.read(std::string(e.file)));
+    std::string& line = lines.at(e.line - 1);
+    const std::size_t at = line.find(p.from);
+    ASSERT_NE(at, line.npos) << p.what << ": " << p.from << " not in " << line;
+    line.replace(at, p.from.size(), p.to);
+    std::string table;
+    for (const std::string& l : lines)
+      table += l + '\n';
+    tree.write(std::string(e.file), table);
+
+    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
+    EXPECT_EQ(run.status, p.status) << p.what << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << p.what;
+    expect_one_line_each(run.out);
+    if (p.finding.empty())
+      continue;
+    bool found = false;
+    for (const std::string& l : lines_of(run.out))
+      found = found || (l.starts_with(position_of(e) + ": ") && l.find(p.finding) != l.npos);
+    EXPECT_TRUE(found) << p.what << ": no finding at " << position_of(e) << " with \"" << p.finding
+                       << "\" in:\n"
+                       << run.out;
+  }
+}
+
+// The build step is the whole check: a tree with one finding and one unknown
+// key fails it with both, in the compiler's form; the clean tree passes.
+TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
+  const catalogue::Entry& file = entry_of("GetTrMnuFile");
+  const catalogue::Entry& last = catalogue::compiled().back();
+  const SourceTree clean("gate_build_clean");
+  const support::Outcome passed = support::run({ZEVIK_KEY_CHECK, clean.root().string()});
+  EXPECT_EQ(passed.status, 0) << passed.err;
+  EXPECT_EQ(passed.err, "");
+
+  const SourceTree tree("gate_build");
+  tree.replace(std::string(file.file), "ENTRY(GetTrMnuFile, u\"Fail\")",
+               "ENTRY(GetTrMnuFile, u\"Fail \")");
+  const std::string last_line = lines_of(tree.read(std::string(last.file))).at(last.line - 1);
+  tree.replace(std::string(last.file), last_line,
+               last_line + "\nENTRY(GetTrMnuQuarkPlanted, u\"Uus\")");
+  const support::Outcome run = support::run({ZEVIK_KEY_CHECK, tree.root().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "");
+  const std::string after_last = std::string(last.file) + ":" + std::to_string(last.line + 1);
+  EXPECT_EQ(run.err,
+            after_last +
+                ": error: GetTrMnuQuarkPlanted: the host does not know this key (Zevik11_ET.def "
+                "lists the host's keys)\n" +
+                position_of(file) + ": error: GetTrMnuFile: text ends with a space\n" +
+                position_of(file) +
+                ": error: GetTrMnuFile: the host fixes this text as \"Fail\" "
+                "(lib/catalogue/host_texts.def:" +
+                std::to_string(catalogue::host_text("GetTrMnuFile")->line) +
+                "), but the table has \"Fail \": write the host's text back, or name the "
+                "departure and its reason in lib/conventions/departures.def\n");
+}
+
+TEST(Gate, ACircleOfTablesIsOneFindingNamingIt) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files; // written after tables.def's lines
+    std::string finding;
+  } circles[] = {
+      {"tables.def includes itself",
+       {{"catalogue/tables.def", "#include \"catalogue/tables.def\"\n"}},
+       ": the tables include one another in a circle: catalogue/tables.def -> "
+       "catalogue/tables.def: take this #include out"},
+      {"two tables include each other",
+       {{"catalogue/tables.def", "#include \"catalogue/a.def\"\n"},
+        {"catalogue/a.def", "#include \"b.def\"\n"},
+        {"catalogue/b.def", "#include \"catalogue/a.def\"\n"}},
+       ": the tables include one another in a circle: catalogue/a.def -> catalogue/b.def -> "
+       "catalogue/a.def: take this #include out"},
+  };
+  for (const auto& c : circles) {
+    const SourceTree tree("gate_circle");
+    for (const auto& [file, added] : c.files)
+      tree.write(file, tree.read(file) + added);
+    const catalogue::Sources sources = catalogue::read_sources(tree.root());
+    EXPECT_EQ(sources.entries.size(), catalogue::compiled().size()) << c.what;
+    ASSERT_EQ(sources.problems.size(), 1u) << c.what << ": " << tree.problems();
+    const std::string file = c.files.back().first;
+    EXPECT_EQ(catalogue::finding_line(sources.problems.front()),
+              file + ":" + std::to_string(lines_of(tree.read(file)).size()) + c.finding)
+        << c.what;
+  }
+}
+
+TEST(Gate, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
+  const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
+  const std::string slip = "GetTrMnuRecentFile", longer(1 << 20, 'X');
+  for (const std::string& key : {slip, "GetTrMnu" + longer, longer + "GetTrMnuFile"}) {
+    const catalogue::Entry entry{key, u"", "catalogue/x.def", 3};
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<catalogue::Finding> found = catalogue::check_keys({&entry, 1}, host);
+    const auto took = std::chrono::steady_clock::now() - start;
+    // the quadratic search took 29 s for such a key
+    EXPECT_LT(took, std::chrono::milliseconds(500)) << key.size() << " characters";
+    ASSERT_FALSE(found.empty());
+    const std::string line = catalogue::finding_line(found.front());
+    if (key == slip) {
+      EXPECT_NE(line.find("did you mean GetTrMnuRecentFiles?"), line.npos) << line;
+    } else {
+      EXPECT_EQ(line.find("did you mean"), line.npos) << line.substr(0, 200);
+      EXPECT_LT(line.size(), 250u) << line.substr(0, 200);
+      EXPECT_NE(line.find("... (a key of " + std::to_string(key.size()) + " characters): "),
+                line.npos)
+          << line.substr(0, 200);
+    }
+  }
+}
+
+// An entry that writes no zero within its count, or writes past the count, is
+// no text to print: the pack is refused, its key named.
+TEST(Gate, APackThatBreaksTheCopyIsRefusedWithTheKey) {
+  const std::filesystem::path fixtures =
+      std::filesystem::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path();
+  const struct {
+    const char* fault;
+    const char* says;
+  } faults[] = {{"nozero", "GetTrMnuOpen wrote no zero within the count of units it was given"},
+                {"overrun", "GetTrMnuOpen wrote past the count of units it was given"}};
+  for (const auto& f : faults) {
+    const std::string pack = (fixtures / f.fault / "Zevik11_ET.so").string();
+    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "dump", pack});
+    EXPECT_EQ(run.status, 2) << f.fault;
+    EXPECT_EQ(run.out, "") << f.fault;
+    EXPECT_EQ(run.err, "packtool: " + pack +
+                           ": the pack breaks the contract of its entries: " + f.says + "\n");
+  }
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+// The host's texts guarded, the identity entries held to their forms by the
+// one rule that check, export and the configure step share, and the tables'
+// notation as the compiler reads it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/catalogue/host_texts.h"
+#include "lib/catalogue/identity.h"
+#include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
+#include "lib/text/notation.h"
+#include "lib/text/utf.h"
+#include "tests/report.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalogue::Entry;
+using conventions::Departure;
+
+std::string lines_of(const std::vector<catalogue::Finding>& findings) {
+  std::string all;
+  for (const catalogue::Finding& f : findings)
+    all += catalogue::finding_line(f) + "\n";
+  return all;
+}
+
+std::string host_line(std::string_view key) {
+  const catalogue::HostText* h = catalogue::host_text(key);
+  EXPECT_NE(h, nullptr) << key;
+  return h ? "lib/catalogue/host_texts.def:" + std::to_string(h->line) : "";
+}
+
+// Every text the host fixes stands in the catalogue as the host ships it, in
+// the catalogue's order, and no other text is recorded as the host's.
+TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
+  EXPECT_EQ(lines_of(conventions::check_host_texts(catalogue::compiled())), "");
+  std::size_t next = 0;
+  const auto catalogue = catalogue::compiled();
+  for (const catalogue::HostText& h : catalogue::host_texts()) {
+    while (next < catalogue.size() && catalogue[next].key != h.key)
+      ++next;
+    ASSERT_LT(next, catalogue.size())
+        << host_line(h.key) << ": " << h.key << " is not in the catalogue after the keys before it";
+    EXPECT_TEXT_EQ(catalogue[next].text, h.text) << report::line_of(h.key);
+  }
+  // of the 938 catalogue texts, 360 are the pack's own; the identity entries keep forms
+  EXPECT_EQ(catalogue::host_texts().size(), 578u);
+  for (const catalogue::IdentityForm& f : catalogue::identity_forms())
+    EXPECT_EQ(catalogue::host_text(f.key), nullptr) << f.key;
+}
+
+TEST(HostTexts, AChangedTextOfTheHostsIsAFindingWithBothTextsAndWhatToDo) {
+  const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3},
+                           {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4}};
+  EXPECT_EQ(lines_of(conventions::check_host_texts(changed, {})),
+            "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
+                host_line("GetTrMnuFile") +
+                "), but the table has \"Faili\": write the host's text back, or name the "
+                "departure and its reason in lib/conventions/departures.def\n"
+                "catalogue/x.def:4: GetTrDlgMain1: the host fixes this text as \"Pilti \\\"%s\\\" "
+                "on muudetud.\" (" +
+                host_line("GetTrDlgMain1") +
+                "), but the table has \"Pilt \\\"%s\\\"\\n\": write the host's text back, or name "
+                "the departure and its reason in lib/conventions/departures.def\n");
+}
+
+TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
+  const Departure named[] = {{"GetTrMnuFile", u"Toimik", "the host's word is wrong here", 7},
+                             {"GetTrMnuNew", u"Uus", "a text of the pack's own", 8}};
+  const struct {
+    std::u16string_view text;
+    std::string says; // empty: no finding at the entry
+  } cases[] = {
+      {u"Toimik", ""},
+      {u"Faili", "GetTrMnuFile: the host fixes this text as \"Fail\" (" +
+                     host_line("GetTrMnuFile") +
+                     ") and lib/conventions/departures.def:7 names the departure \"Toimik\", but "
+                     "the table has \"Faili\": write one of the two"},
+      {u"Fail", "GetTrMnuFile: holds the host's text \"Fail\", but "
+                "lib/conventions/departures.def:7 names a departure to \"Toimik\": take that line "
+                "out"},
+  };
+  // the departure of a text that is the pack's own is a finding of its own line
+  const std::string needless = "lib/conventions/departures.def:8: GetTrMnuNew: names a departure, "
+                               "but the host fixes no text for this key: the pack's own texts "
+                               "need none\n";
+  for (const auto& c : cases) {
+    const Entry entry{"GetTrMnuFile", c.text, "catalogue/x.def", 3};
+    EXPECT_EQ(lines_of(conventions::check_host_texts({&entry, 1}, named)),
+              (c.says.empty() ? "" : "catalogue/x.def:3: " + c.says + "\n") + needless)
+        << report::quoted(c.text);
+  }
+  EXPECT_EQ(conventions::host_text_problem("GetTrMnuFile", u"Toimik", named), "");
+  EXPECT_NE(conventions::host_text_problem("GetTrMnuFile", u"Toimik"), "");
+}
+
+// The pack's own texts are free to change; the host's are not.
+TEST(HostTexts, TheTextsThePackWroteChangeFreely) {
+  std::vector<Entry> entries(catalogue::compiled().begin(), catalogue::compiled().end());
+  std::size_t own = 0;
+  for (Entry& e : entries)
+    if (!catalogue::host_text(e.key) && !catalogue::identity_form(e.key))
+      e.text = u"Uus tekst", ++own;
+  EXPECT_EQ(own, 360u);
+  EXPECT_EQ(lines_of(conventions::check_host_texts(entries)), "");
+}
+
+struct Form {
+  const char* key;
+  std::u16string_view text;
+  bool keeps;
+};
+
+// Each identity entry in and out of its form; a version is one the configure
+// step takes exactly when check takes it.
+TEST(IdentityForms, EachEntryInAndOutOfItsForm) {
+  const Form forms[] = {
+      {"GetTrDate", u"15/09/2005", true},
+      {"GetTrDate", u"29/02/2024", true},
+      {"GetTrDate", u"29/02/2023", false},
+      {"GetTrDate", u"31/02/2005", false},
+      {"GetTrDate", u"31/04/2005", false},
+      {"GetTrDate", u"00/09/2005", false},
+      {"GetTrDate", u"15/13/2005", false},
+      {"GetTrDate", u"15/09/0000", false},
+      {"GetTrDate", u"2005-09-15", false},
+      {"GetTrDate", u"5/9/2005", false},
+      {"GetTrDate", u"15/09/2005 ", false},
+      {"GetTrVersion", u"1.5", true},
+      {"GetTrVersion", u"10.12", true},
+      {"GetTrVersion", u"9999.9999", true},
+      {"GetTrVersion", u"12345.1", false},
+      {"GetTrVersion", u"1.5/../x", false},
+      {"GetTrVersion", u"1", false},
+      {"GetTrVersion", u"1.5.0", false},
+      {"GetTrVersion", u"v1.5", false},
+      {"GetTrVersion", u"", false},
+      {"GetCompatibility", u"2.0", true},
+      {"GetCompatibility", u"2", false},
+      {"GetTrCode", u"ET", true},
+      {"GetTrCode", u"EN", false},
+      {"GetTrCode", u"et", false},
+      {"GetTrLanguage", u"Eesti/Estonian", true},
+      {"GetTrLanguage", u"Eesti", false},
+      {"GetTrLanguage", u"Eesti / Estonian", false},
+      {"GetTrCharset", u"", true},
+      {"GetTrCharset", u"ANSI", false},
+      {"GetTrDefaultFont", u"Arial", false},
+      {"GetTrTranslation", u"Mari Maasikas", true},
+      {"GetTrTranslation", u"", false},
+      {"GetTrMnuFile", u"anything", true},
+  };
+  for (const Form& f : forms)
+    EXPECT_EQ(catalogue::identity_problem(f.key, f.text).empty(), f.keeps)
+        << f.key << " " << report::quoted(f.text) << ": "
+        << catalogue::identity_problem(f.key, f.text);
+  const std::optional<catalogue::Date> d = catalogue::date_of(u"29/02/2024");
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->day * 1000000 + d->month * 10000 + d->year, 29022024);
+
+  // the configure step reads the version with the same form, and stops where check finds
+  const fs::path tree = support::scratch() / "version_form";
+  fs::create_directories(tree / "cmake");
+  fs::create_directories(tree / "entry");
+  fs::create_directories(tree / "lib/catalogue");
+  const fs::path source = ZEVIK_SOURCE_DIR;
+  for (const char* file : {"cmake/version.cmake", "lib/catalogue/identity_forms.def"})
+    fs::copy_file(source / file, tree / file, fs::copy_options::overwrite_existing);
+  std::ofstream(tree / "cmake/read.cmake")
+      << "include(${CMAKE_CURRENT_LIST_DIR}/version.cmake)\nmessage(\"${ZEVIK_VERSION}\")\n";
+  for (const Form& f : forms) {
+    if (std::string_view(f.key) != "GetTrVersion")
+      continue;
+    std::ofstream(tree / "entry/identity.def")
+        << "ENTRY(GetTrVersion, u\"" << text::notation(f.text, true) << "\")\n";
+    const support::Outcome run =
+        support::run({"cmake", "-P", (tree / "cmake/read.cmake").string()});
+    EXPECT_EQ(run.status == 0, f.keeps) << report::quoted(f.text) << ": " << run.err;
+    if (f.keeps) {
+      EXPECT_EQ(run.err, text::utf8(f.text) + "\n");
+    }
+  }
+}
+
+// Texts that the compiler would misread if written as they are: through the
+// writer, each compiles under the project's warnings as errors to itself, and
+// reads back as itself; the notation holds none of them raw.
+TEST(Notation, WhatTheWriterWritesCompilesAndReadsBackAsTheText) {
+  const std::u16string_view texts[] = {
+      // written here with \? themselves, as this source too is compiled with the warning
+      u"Kas salvestada?\?/",
+      u"?\?=?\?(?\?)?\?<?\?>?\?!?\?'?\?-",
+      u"?\?\?/",
+      u"? ?/",
+      u"a?",
+      u"?",
+      u"\u202eOK\u202c",
+      u"\u202dunpaired",
+      u"\u2066x\u2069",
+      u"\u200f",
+      u"\u061c",
+      u"x\u2028y",
+      u"\ufeffA",
+      u"\u200b",
+      u"Tab\there",
+      u"Rida\rteine",
+      u"Line\nfeed",
+      u"\"%s\"",
+      u"back\\slash",
+      u"\u0001\u007f\u0085",
+      u"\u00a0 ž ð °",
+  };
+  const fs::path dir = support::scratch() / "notation";
+  fs::create_directories(dir);
+  std::string program = "#include <cstdio>\n"
+                        "static const char16_t* const kTexts[] = {\n";
+  std::string table;
+  for (std::u16string_view t : texts) {
+    const std::string written = text::notation(t, true);
+    for (char c : written) {
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << report::quoted(t);
+      EXPECT_EQ(written.find("??"), written.npos) << written;
+    }
+    EXPECT_EQ(written.find("\xE2\x80\xAE"), written.npos) << written; // no raw U+202E
+    program += "    u\"" + written + "\",\n";
+    table += "ENTRY(GetTrMnuFile, u\"" + written + "\")\n";
+  }
+  program += "};\n"
+             "int main() {\n"
+             "  for (const char16_t* t : kTexts) {\n"
+             "    for (; *t; ++t)\n"
+             "      std::printf(\"%04X \", static_cast<unsigned>(*t));\n"
+             "    std::printf(\"\\n\");\n"
+             "  }\n"
+             "}\n";
+  std::ofstream(dir / "texts.cpp") << program;
+  const support::Outcome built =
+      support::run({ZEVIK_CXX, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o",
+                    (dir / "texts").string(), (dir / "texts.cpp").string()});
+  ASSERT_EQ(built.status, 0) << built.err << "\n" << program;
+  const support::Outcome ran = support::run({(dir / "texts").string()});
+  const std::vector<std::string> yielded = support::lines_of(ran.out);
+  ASSERT_EQ(yielded.size(), std::size(texts)) << ran.out;
+
+  const catalogue::Sources read = catalogue::parse_table("", "catalogue/x.def", table);
+  EXPECT_TRUE(read.problems.empty()) << read.problems.front().problem;
+  ASSERT_EQ(read.entries.size(), std::size(texts));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    std::string units;
+    for (char16_t c : texts[i]) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X ", static_cast<unsigned>(c));
+      units += hex;
+    }
+    EXPECT_EQ(yielded[i], units) << report::quoted(texts[i]) << " as the compiler read it";
+    EXPECT_TEXT_EQ(read.entries[i].text, texts[i]);
+  }
+}
+
+} // namespace
