@@ -9,6 +9,7 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/host_contract.h"
+#include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/identity.h"
 #include "lib/conventions/conventions.h"
 #include "lib/files/files.h"
@@ -16,6 +17,7 @@
 #include "lib/po/po.h"
 #include "lib/po/positions.h"
 #include "lib/po/tree.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 
 namespace po {
@@ -55,6 +57,14 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
   std::string lines;
   if (std::string s = catalogue.section(e); !s.empty())
     lines += "section: " + s + '\n';
+  if (const catalogue::HostText* host = catalogue::host_text(e.key))
+    lines += host->text == e.text
+                 ? std::string("the host's own text: keep it as the host ships it (an import "
+                               "refuses a change unless ") +
+                       conventions::kDepartureFile + " names it)\n"
+                 : "the host's own text is " + text::in_quotes(host->text) +
+                       "; the pack departs from it on purpose (" + conventions::kDepartureFile +
+                       ")\n";
   // a call that passes nothing has no order to keep
   if (const catalogue::HostCall* call = catalogue::host_call(e.key))
     if (const std::string passes = host_passes(call->arguments); !passes.empty())

@@ -10,6 +10,7 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
 #include "lib/files/files.h"
 #include "lib/po/po.h"
 #include "lib/po/reading.h"
@@ -93,9 +94,12 @@ std::string not_the_hosts(std::string_view key, const catalogue::HostKeys& host)
   return why;
 }
 
-// Whether the entry `e` may take a new text from a PO file: empty when it
-// may, else why not. Every changed entry passes here.
-std::string why_it_stays(const Tree&, const SourceEntry&) { return {}; }
+// Whether the entry `e` may take `text` from a PO file: empty when it may,
+// else why not. A text the host fixes stays as the host ships it, unless a
+// departure from it is named; an identity entry keeps its form.
+std::string why_it_stays(const SourceEntry& e, std::u16string_view text) {
+  return conventions::host_text_problem(e.key, text);
+}
 
 std::string table_line(const SourceEntry& e) {
   return " (" + e.file + ':' + std::to_string(e.line) + ')';
@@ -207,7 +211,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
                                 table_line(e));
       continue;
     }
-    if (std::string fixed = why_it_stays(tree, e); !fixed.empty()) {
+    if (std::string fixed = why_it_stays(e, text); !fixed.empty()) {
       result.findings.push_back(named + fixed + table_line(e));
       continue;
     }

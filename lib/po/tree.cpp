@@ -84,7 +84,7 @@ const std::vector<catalogue::Finding>& Tree::findings(const Changes& changes) co
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
-  return checked_.emplace(changes, conventions::check(would_be.views())).first->second;
+  return checked_.emplace(changes, conventions::check_all(would_be.views())).first->second;
 }
 
 const catalogue::SourceEntry* Tree::entry(std::string_view key) const {
