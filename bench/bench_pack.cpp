@@ -155,35 +155,12 @@ public:
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios (1.00: no cost beyond what the second way pays):\n");
-    for (const char* order : {"shuffled", "fixed_order"})
-      for (const char* cut : {"full", "zero", "half"}) {
-        const std::string c = std::string(order) + '/' + cut;
-        ratio(c + "/entries", c + "/dispatch_floor");
-        ratio(c + "/entries", c + "/memcpy_entries");
-        ratio(c + "/entries", c + "/baseline");
-        ratio(c + "/gettext", c + "/entries");
-      }
-    ratio("load_and_resolve", "load");
-    ratio("first_pass", "load_and_resolve");
-    ratio("first_pass", "shuffled/full/entries");
-    std::printf("\nTimes of one pass (medians):\n");
-    for (const char* name :
-         {"first_pass", "shuffled/full/entries", "shuffled/full/dispatch_floor",
-          "shuffled/full/gettext", "fixed_order/full/entries", "fixed_order/full/dispatch_floor",
-          "shuffled/zero/entries", "shuffled/zero/dispatch_floor", "fixed_order/zero/entries",
-          "fixed_order/zero/dispatch_floor", "load", "load_and_resolve"})
-      if (time_.count(name))
-        std::printf("  %-48s %.2f us\n", name, time_[name] * 1e6);
+    bench::print_report(time_, "gettext");
   }
 
   bool failed() const { return failed_; }
 
 private:
-  void ratio(const std::string& a, const std::string& b) {
-    if (time_.count(a) && time_.count(b) && time_[b] > 0)
-      std::printf("  %-64s %.3f\n", (a + " / " + b).c_str(), time_[a] / time_[b]);
-  }
   std::map<std::string, double> time_; // seconds
   bool failed_ = false;
 };

@@ -145,27 +145,9 @@ int main(int argc, char** argv) {
 
   for (const auto& [name, time] : ns)
     std::printf("%-36s %12.1f ns\n", name.c_str(), time);
-  std::printf("\nRatios (1.00: no cost beyond what the second way pays):\n");
-  auto ratio = [&](const std::string& a, const std::string& b) {
-    std::printf("  %-64s %.3f\n", (a + " / " + b).c_str(), ns[a] / ns[b]);
-  };
-  for (const char* order : {"shuffled", "fixed_order"})
-    for (const char* cut : {"full", "zero", "half"}) {
-      const std::string c = std::string(order) + '/' + cut;
-      ratio(c + "/entries", c + "/dispatch_floor");
-      ratio(c + "/entries", c + "/memcpy_entries");
-      ratio(c + "/entries", c + "/baseline");
-      ratio(c + "/loadstring", c + "/entries");
-    }
-  ratio("load_and_resolve", "load");
-  ratio("first_pass", "load_and_resolve");
-  ratio("first_pass", "shuffled/full/entries");
-  std::printf("\nTimes of one pass (medians):\n");
-  for (const char* name :
-       {"first_pass", "shuffled/full/entries", "shuffled/full/dispatch_floor",
-        "shuffled/full/loadstring", "fixed_order/full/entries", "fixed_order/full/dispatch_floor",
-        "shuffled/zero/entries", "shuffled/zero/dispatch_floor", "fixed_order/zero/entries",
-        "fixed_order/zero/dispatch_floor", "load", "load_and_resolve"})
-    std::printf("  %-48s %.2f us\n", name, ns[name] / 1e3);
+  std::map<std::string, double> seconds;
+  for (const auto& [name, time] : ns)
+    seconds[name] = time / 1e9;
+  bench::print_report(seconds, "loadstring");
   return 0;
 }

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -158,5 +160,40 @@ struct Workload {
            result_of([&] { call(dispatch_floor, Order::Shuffled); }) == zeros;
   }
 };
+
+// The ratios and the times of one pass that both harnesses print, from each
+// way's time of one pass in seconds (the medians); `store` names the other way
+// of keeping the texts that the platform offers (gettext, loadstring). A pair
+// missing either time is left out.
+inline void print_report(const std::map<std::string, double>& seconds, const std::string& store) {
+  const auto time = [&](const std::string& name) {
+    const auto it = seconds.find(name);
+    return it == seconds.end() ? 0.0 : it->second;
+  };
+  const auto ratio = [&](const std::string& a, const std::string& b) {
+    if (time(a) > 0 && time(b) > 0)
+      std::printf("  %-64s %.3f\n", (a + " / " + b).c_str(), time(a) / time(b));
+  };
+  std::printf("\nRatios (1.00: no cost beyond what the second way pays):\n");
+  for (const char* order : {"shuffled", "fixed_order"})
+    for (const char* cut : {"full", "zero", "half"}) {
+      const std::string c = std::string(order) + '/' + cut;
+      ratio(c + "/entries", c + "/dispatch_floor");
+      ratio(c + "/entries", c + "/memcpy_entries");
+      ratio(c + "/entries", c + "/baseline");
+      ratio(c + "/" + store, c + "/entries");
+    }
+  ratio("load_and_resolve", "load");
+  ratio("first_pass", "load_and_resolve");
+  ratio("first_pass", "shuffled/full/entries");
+  std::printf("\nTimes of one pass (medians):\n");
+  for (const std::string& name : std::vector<std::string>{
+           "first_pass", "shuffled/full/entries", "shuffled/full/dispatch_floor",
+           "shuffled/full/" + store, "fixed_order/full/entries", "fixed_order/full/dispatch_floor",
+           "shuffled/zero/entries", "shuffled/zero/dispatch_floor", "fixed_order/zero/entries",
+           "fixed_order/zero/dispatch_floor", "load", "load_and_resolve"})
+    if (time(name) > 0)
+      std::printf("  %-48s %.2f us\n", name.c_str(), time(name) * 1e6);
+}
 
 } // namespace bench
