@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "lib/catalogue/entry.h"
+#include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
 #include "lib/po/po.h"
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
@@ -568,6 +570,112 @@ TEST_F(PoFiles, AByteOrderMarkIsTaken) {
       imported("\xEF\xBB\xBF" + with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
+}
+
+// A text the host fixes stays as the host ships it: the change is refused,
+// each at its PO line with the host's text and ours, and nothing is written,
+// not even a change to a text of the pack's own beside it. The same change
+// stands once its departure is named.
+TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
+  const struct {
+    const char* key;
+    const char* msgstr; // in PO notation
+    std::u16string_view ours;
+  } kChanges[] = {
+      {"GetTrMnuFile", "Toimik", u"Toimik"},
+      // a shared text changed in all its keys at once is still the host's
+      {"GetTrMnuOpen", "Ava fail", u"Ava fail"},
+      {"GetTrStaOpening", "Ava fail", u"Ava fail"},
+      {"GetTrDlgMain1", "Pilt \\\"%s\\\" on muudetud.", u"Pilt \"%s\" on muudetud."},
+  };
+  std::string po = with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine");
+  for (const auto& c : kChanges)
+    po = with_msgstr(po, c.key, c.msgstr);
+  const auto before = support::tree_contents(tree_);
+  const Outcome r = imported(po);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(support::tree_contents(tree_), before);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), std::size(kChanges) + 1) << r.out;
+  // the host's texts are no part of the plan: ours alone would have landed
+  EXPECT_EQ(lines.back(), "4 findings, nothing written (1 text would have changed in 1 table)");
+  std::vector<conventions::Departure> named;
+  for (const auto& c : kChanges) {
+    const catalogue::HostText* host = catalogue::host_text(c.key);
+    ASSERT_NE(host, nullptr) << c.key;
+    const catalogue::SourceEntry e = source(c.key);
+    const std::u16string_view ours = c.ours;
+    const std::string where = e.file + ':' + std::to_string(e.line);
+    std::string line;
+    for (const std::string& l : lines)
+      if (l.find(": " + std::string(c.key) + ": ") != l.npos)
+        line = l;
+    const std::string says = "the host fixes this text as " + text::in_quotes(host->text) + " (" +
+                             catalogue::kHostTextFile + ':' + std::to_string(host->line) +
+                             "), but the table has " + text::in_quotes(ours) +
+                             ": write the host's text back, or name the departure and its "
+                             "reason in " +
+                             conventions::kDepartureFile + " (" + where + ")";
+    EXPECT_TRUE(line.ends_with(": " + std::string(c.key) + ": " + says))
+        << c.key << " (" << where << "): the host's " << text::in_quotes(host->text) << ", ours "
+        << text::in_quotes(ours) << "; expected the line\n  " << says << "\namong\n"
+        << r.out;
+    EXPECT_EQ(named_line(po, line), "msgctxt \"" + std::string(c.key) + "\"") << line;
+    named.push_back({host->key, ours, "a departure of the test's", 1});
+  }
+  // named, each departure lets its text stand, and that text alone
+  for (const auto& c : kChanges) {
+    EXPECT_EQ(conventions::host_text_problem(c.key, c.ours, named), "") << c.key;
+    EXPECT_NE(conventions::host_text_problem(c.key, std::u16string(c.ours) + u"!", named), "")
+        << c.key;
+  }
+  // a table that strayed from the host's text stops an import of ours too,
+  // since the tree it would leave fails check
+  const catalogue::SourceEntry blur = source("GetTrMnuBlur");
+  tree_copy_.replace(blur.file, "u\"Ähmastamine\"", "u\"Udustamine\"");
+  const auto strayed = support::tree_contents(tree_);
+  const std::string ours = with_msgstr(exported("ours.po"), "GetTrMnuNew", "Uue pildi tegemine");
+  const Outcome stopped = imported(ours, "ours.po");
+  EXPECT_EQ(stopped.status, 1) << stopped.out << stopped.err;
+  EXPECT_EQ(support::tree_contents(tree_), strayed);
+  const std::vector<std::string> said = lines_of(stopped.out);
+  ASSERT_EQ(said.size(), 2u) << stopped.out;
+  EXPECT_TRUE(said[0].ends_with(
+      ": GetTrMnuBlur: the host fixes this text as \"Ähmastamine\" (" +
+      std::string(catalogue::kHostTextFile) + ':' +
+      std::to_string(catalogue::host_text("GetTrMnuBlur")->line) +
+      "), but the table has \"Udustamine\": write the host's text back, or name the departure "
+      "and its reason in lib/conventions/departures.def (" +
+      blur.file + ':' + std::to_string(blur.line) + ")"))
+      << said[0];
+  EXPECT_EQ(named_line(ours, said[0]), "msgctxt \"GetTrMnuBlur\"") << said[0];
+}
+
+// Export tells a translator which texts are the host's, and no others.
+TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
+  const std::string po = exported();
+  const std::string mark = std::string("#. the host's own text: keep it as the host ships it (an "
+                                       "import refuses a change unless ") +
+                           conventions::kDepartureFile + " names it)\n";
+  std::size_t hosts = 0, ours = 0;
+  for (std::size_t at = po.find("\n\n"); at != po.npos; at = po.find("\n\n", at + 2)) {
+    const std::size_t end = po.find("\n\n", at + 2);
+    const std::string block = po.substr(at + 2, end == po.npos ? po.npos : end - at - 2);
+    const std::size_t context = block.find("msgctxt \"");
+    ASSERT_NE(context, block.npos) << block;
+    const std::string key = block.substr(context + 9, block.find('"', context + 9) - context - 9);
+    const bool host = catalogue::host_text(key) != nullptr;
+    (host ? hosts : ours)++;
+    EXPECT_EQ(block.find(mark) != block.npos, host)
+        << key
+        << (host ? " is the host's text, but its entry lacks\n  "
+                 : " is no text of the host's, but has\n  ")
+        << mark << block;
+  }
+  // both kinds were there to tell apart: the pack's own and its identity entries
+  EXPECT_GT(hosts, 500u);
+  EXPECT_GT(ours, 360u);
 }
 
 } // namespace
