@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "lib/catalogue/entry.h"
+#include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
 #include "lib/po/po.h"
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
@@ -220,7 +222,10 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrFmtOpacity", "#, c-format\n"},
       {"GetTrFmtOpacity", "#. %% is a percent sign shown as it is\n"},
       {"GetTrLblPct", "#, no-c-format\n"},
-      {"GetTrBtnOk", "#. section: Buttons\n#. same text as GetDlgOk: keep them the same\n"},
+      {"GetTrBtnOk",
+       "#. section: Buttons\n#. the host's own text: keep it as the host ships it (an "
+       "import refuses a change unless lib/conventions/departures.def names it)\n#. "
+       "same text as GetDlgOk: keep them the same\n"},
       {"GetTrMnuSave", "#. same text as GetTrStaSaving, GetTrLblSaving: keep them the same\n"},
       {"GetTrLblWidth", "#. field label: ends in \" :\"\n"},
       {"GetTrMnuFile", "#. at most 144 UTF-16 code units\n"},
@@ -246,10 +251,12 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
 
 TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
   const auto before = support::tree_contents(tree_);
-  const catalogue::SourceEntry open = source("GetTrMnuOpen"), opening = source("GetTrStaOpening");
-  // the two share a text, so they change together
-  const Outcome r = imported(with_msgstr(with_msgstr(exported(), "GetTrMnuOpen", "Ava fail"),
-                                         "GetTrStaOpening", "Ava fail"));
+  // two texts of the pack's own, in two tables
+  const catalogue::SourceEntry made = source("GetTrMnuNew"), blur = source("GetTrMnuBlurMore");
+  ASSERT_NE(made.file, blur.file);
+  const Outcome r =
+      imported(with_msgstr(with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"),
+                           "GetTrMnuBlurMore", "Tugevam udustamine"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "2 texts changed in 2 tables, 0 left alone, no findings\n");
   const auto after = support::tree_contents(tree_);
@@ -258,10 +265,12 @@ TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
     ASSERT_EQ(was.size(), is.size()) << file;
     for (std::size_t n = 0; n < was.size(); ++n) {
       const int line = static_cast<int>(n) + 1;
-      if (file == open.file && line == open.line)
-        EXPECT_EQ(is[n], replaced(was[n], "u\"Avamine\"", "u\"Ava fail\"")) << file << ':' << line;
-      else if (file == opening.file && line == opening.line)
-        EXPECT_EQ(is[n], replaced(was[n], "u\"Avamine\"", "u\"Ava fail\"")) << file << ':' << line;
+      if (file == made.file && line == made.line)
+        EXPECT_EQ(is[n], replaced(was[n], "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine\""))
+            << file << ':' << line;
+      else if (file == blur.file && line == blur.line)
+        EXPECT_EQ(is[n], replaced(was[n], "u\"Tugevam ähmastamine\"", "u\"Tugevam udustamine\""))
+            << file << ':' << line;
       else
         EXPECT_EQ(is[n], was[n]) << file << ':' << line;
     }
@@ -271,14 +280,21 @@ TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
 // Each escape of PO notation lands as the code unit it stands for; a
 // backslash or a tab, which no text may hold, in the import's plan.
 TEST_F(PoFiles, TranslationsComeBackCodeUnitForCodeUnit) {
-  const struct {
+  struct Text {
     const char* key;
     const char* msgstr; // in PO notation
     std::u16string text;
-  } kTexts[] = {
-      {"GetTrDlgMain1", "Pilti \\\"%s\\\" on\\rmuudetud.", u"Pilti \"%s\" on\rmuudetud."},
-      {"GetTrFmtOpacity", "Läbipaistvus : 100%% - %d%%", u"Läbipaistvus : 100%% - %d%%"},
-      {"GetTrMnuFile", "C:\\\\Fail\\tõ", u"C:\\Fail\tõ"},
+  };
+  // texts of the pack's own: the plan holds them whatever check finds in them
+  const Text kTexts[] = {
+      {"GetTrMnuRevert", "Pilti \\\"%s\\\" on\\rmuudetud.", u"Pilti \"%s\" on\rmuudetud."},
+      {"GetTrMnuPrint", "Läbipaistvus : 100%% - %d%%", u"Läbipaistvus : 100%% - %d%%"},
+      {"GetTrMnuSaveAs", "C:\\\\Fail\\tõ", u"C:\\Fail\tõ"},
+  };
+  const auto text_of = [&](const Text& t) {
+    return t.key + std::string(" (") + source(t.key).file + ':' +
+           std::to_string(source(t.key).line) + "): \"" + text::utf8(source(t.key).text) +
+           "\", expected \"" + text::utf8(t.text) + '"';
   };
   std::string po = exported();
   for (const auto& t : kTexts)
@@ -297,13 +313,31 @@ TEST_F(PoFiles, TranslationsComeBackCodeUnitForCodeUnit) {
     EXPECT_EQ(now, t.text) << t.key << " (" << e.file << ':' << e.line << "): \"" << text::utf8(now)
                            << "\", expected \"" << text::utf8(t.text) << '"';
   }
-  // the two a text may hold land through the tool; a second round trip changes nothing
-  const Outcome r = imported(with_msgstr(with_msgstr(exported(), kTexts[0].key, kTexts[0].msgstr),
-                                         kTexts[1].key, kTexts[1].msgstr));
+  // through the tool, each where a text may hold it: a line break only in a
+  // message, quotes round a %s and a literal percent sign only where the host
+  // formats the text. No text of the pack's own is either, so three of the
+  // host's are taken back after the tables strayed from them.
+  tree_copy_.replace(source("GetTrDlgGlb6").file, "tuleb praegune muutmine", "tuleb muutmine");
+  tree_copy_.replace(source("GetTrDlgMain1").file, "u\"Pilti \\\"%s\\\" on muudetud.\"",
+                     "u\"Pilt \\\"%s\\\" on muudetud.\"");
+  tree_copy_.replace(source("GetTrFmtOpacity").file, "u\"Läbipaistmatus : %d%%\"",
+                     "u\"Läbipaistvus : %d%%\"");
+  const Text kLanding[] = {
+      {"GetTrDlgGlb6",
+       "Enne jätkamist tuleb praegune muutmine lõpetada.\\r(Kontekstmenüü, klahvid Enter või Esc)",
+       u"Enne jätkamist tuleb praegune muutmine lõpetada.\r(Kontekstmenüü, klahvid Enter või Esc)"},
+      {"GetTrDlgMain1", "Pilti \\\"%s\\\" on muudetud.", u"Pilti \"%s\" on muudetud."},
+      {"GetTrFmtOpacity", "Läbipaistmatus : %d%%", u"Läbipaistmatus : %d%%"},
+  };
+  po = exported();
+  for (const auto& t : kLanding)
+    po = with_msgstr(po, t.key, t.msgstr);
+  const Outcome r = imported(po);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  for (const auto& t : {kTexts[0], kTexts[1]})
-    EXPECT_EQ(source(t.key).text, t.text) << t.key << ": \"" << text::utf8(source(t.key).text)
-                                          << "\", expected \"" << text::utf8(t.text) << '"';
+  EXPECT_EQ(r.out, "3 texts changed in 2 tables, 0 left alone, no findings\n");
+  for (const auto& t : kLanding)
+    EXPECT_EQ(source(t.key).text, t.text) << text_of(t);
+  // a second round trip changes nothing
   const auto now = support::tree_contents(tree_);
   EXPECT_EQ(imported(exported("again.po"), "again.po").status, 0);
   EXPECT_EQ(support::tree_contents(tree_), now);
@@ -353,18 +387,22 @@ TEST_F(PoFiles, FuzzyAndUntranslatedEntriesAreLeftAloneAndListed) {
 // its PO line and its table line.
 TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   // a valid edit ahead of each fault: a partial import would write it
-  const std::string po = with_msgstr(exported(), "GetTrMnuFile", "Toimik");
+  const std::string po = with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine");
   const auto before = support::tree_contents(tree_);
-  const std::string open =
-      source("GetTrMnuOpen").file + ':' + std::to_string(source("GetTrMnuOpen").line);
-  const std::string file =
-      source("GetTrMnuFile").file + ':' + std::to_string(source("GetTrMnuFile").line);
+  // the entries edited are the pack's own, whose texts may change
+  const std::string revert =
+      source("GetTrMnuRevert").file + ':' + std::to_string(source("GetTrMnuRevert").line);
+  const std::string made =
+      source("GetTrMnuNew").file + ':' + std::to_string(source("GetTrMnuNew").line);
   // two entries on one line, the first with a NUL: legal PO
-  const std::string one_line = replaced(
-      replaced(po, "msgctxt \"GetTrMnuFile\"\nmsgid \"Fail\"\nmsgstr \"Toimik\"\n\n", ""),
-      "msgctxt \"GetTrMnuOpen\"\nmsgid \"Avamine\"\nmsgstr \"Avamine\"",
-      "msgctxt \"GetTrMnuFile\" msgid \"Fail\" msgstr \"Fa\\0il\" msgctxt \"GetTrMnuOpen\" "
-      "msgid \"Avamine\" msgstr \"Avamine\"");
+  const std::string one_line =
+      replaced(replaced(po,
+                        "msgctxt \"GetTrMnuNew\"\nmsgid \"Uue pildi loomine\"\nmsgstr \"Uue pildi "
+                        "tegemine\"\n\n",
+                        ""),
+               "msgctxt \"GetTrMnuRevert\"\nmsgid \"Ennistamine\"\nmsgstr \"Ennistamine\"",
+               "msgctxt \"GetTrMnuNew\" msgid \"Uue pildi loomine\" msgstr \"Uue\\0pilt\" msgctxt "
+               "\"GetTrMnuRevert\" msgid \"Ennistamine\" msgstr \"Ennistamine\"");
   const struct {
     const char* what;
     std::string po;
@@ -381,25 +419,25 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
        2,
        {"the header does not declare charset=UTF-8"}},
       {"\\x100, a NUL to gettext",
-       with_msgstr(po, "GetTrMnuOpen", "Uus pilt\\x100 ja muud"),
+       with_msgstr(po, "GetTrMnuRevert", "Uus pilt\\x100 ja muud"),
        2,
-       {"GetTrMnuOpen: the entry holds a NUL"}},
+       {"GetTrMnuRevert: the entry holds a NUL"}},
       {"\\400, a NUL to gettext",
-       with_msgstr(po, "GetTrMnuOpen", "Uus pilt\\400 ja muud"),
+       with_msgstr(po, "GetTrMnuRevert", "Uus pilt\\400 ja muud"),
        2,
-       {"GetTrMnuOpen: the entry holds a NUL"}},
+       {"GetTrMnuRevert: the entry holds a NUL"}},
       {"\\0",
-       with_msgstr(po, "GetTrMnuOpen", "Av\\0a"),
+       with_msgstr(po, "GetTrMnuRevert", "Av\\0a"),
        2,
-       {"GetTrMnuOpen: the entry holds a NUL"}},
+       {"GetTrMnuRevert: the entry holds a NUL"}},
       {"a NUL byte",
-       with_msgstr(po, "GetTrMnuOpen", std::string("Av\0a", 4)),
+       with_msgstr(po, "GetTrMnuRevert", std::string("Av\0a", 4)),
        2,
-       {"GetTrMnuOpen: the entry holds a NUL"}},
+       {"GetTrMnuRevert: the entry holds a NUL"}},
       {"two entries on a line, a NUL in the first",
        one_line,
        2,
-       {"GetTrMnuFile: the entry holds a NUL"}},
+       {"GetTrMnuNew: the entry holds a NUL"}},
       {"CR-only line ends",
        [&] {
          std::string cr = po;
@@ -415,24 +453,25 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
        {"GetTrMnuOpn: the host does not know this key (Zevik11_ET.def lists the host's keys): "
         "did you mean GetTrMnuOpen?"}},
       {"key twice",
-       replaced(po, "msgctxt \"GetTrMnuSave\"", "msgctxt \"GetTrMnuOpen\""),
+       replaced(po, "msgctxt \"GetTrMnuSaveAs\"", "msgctxt \"GetTrMnuRevert\""),
        1,
-       {"GetTrMnuOpen: the key stands twice in the file (" + open + ")"}},
+       {"GetTrMnuRevert: the key stands twice in the file (" + revert + ")"}},
       {"no msgctxt",
        replaced(po, "msgctxt \"GetTrMnuOpen\"\n", ""),
        1,
        {"the entry has no msgctxt, so it names no key"}},
       {"beyond the BMP",
-       with_msgstr(po, "GetTrMnuOpen", "Ava 😀"),
+       with_msgstr(po, "GetTrMnuRevert", "Ava 😀"),
        1,
-       {"GetTrMnuOpen: the translation holds U+1F600, a character outside the Basic "
+       {"GetTrMnuRevert: the translation holds U+1F600, a character outside the Basic "
         "Multilingual Plane, which a text cannot hold (" +
-        open + ")"}},
+        revert + ")"}},
       {"every slip, each at its PO line and table line",
-       with_msgstr(with_msgstr(po, "GetTrMnuFile", "Toimik "), "GetTrMnuOpen", "Ava 😀"),
+       with_msgstr(with_msgstr(po, "GetTrMnuNew", "Uue pildi tegemine "), "GetTrMnuRevert",
+                   "Ava 😀"),
        1,
-       {"GetTrMnuFile: text ends with a space (" + file + ")",
-        "GetTrMnuOpen: the translation holds U+1F600"}},
+       {"GetTrMnuNew: text ends with a space (" + made + ")",
+        "GetTrMnuRevert: the translation holds U+1F600"}},
   };
   for (const auto& w : kWrong) {
     const Outcome r = imported(w.po);
@@ -470,46 +509,46 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
 // A slip is refused with nothing written; once the PO file is mended it lands,
 // and an import run again, or after one cut short, completes.
 TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
-  const catalogue::SourceEntry file = source("GetTrMnuFile"), blur = source("GetTrMnuBlur");
-  ASSERT_NE(file.file, blur.file);
+  const catalogue::SourceEntry made = source("GetTrMnuNew"), blur = source("GetTrMnuBlurMore");
+  ASSERT_NE(made.file, blur.file);
   const auto before = support::tree_contents(tree_);
   const std::string base = exported();
-  const Outcome slip = imported(
-      with_msgstr(with_msgstr(base, "GetTrMnuFile", "Toimik "), "GetTrMnuBlur", "Udustamine"));
+  const Outcome slip = imported(with_msgstr(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine "),
+                                            "GetTrMnuBlurMore", "Tugevam udustamine"));
   EXPECT_EQ(slip.status, 1) << slip.out << slip.err;
   EXPECT_EQ(support::tree_contents(tree_), before);
-  const std::string mended =
-      with_msgstr(with_msgstr(base, "GetTrMnuFile", "Toimik"), "GetTrMnuBlur", "Udustamine");
+  const std::string mended = with_msgstr(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine"),
+                                         "GetTrMnuBlurMore", "Tugevam udustamine");
   for (int run = 0; run < 2; ++run) {
     const Outcome r = imported(mended);
     EXPECT_EQ(r.status, 0) << run << '\n' << r.out << r.err;
     EXPECT_EQ(r.out, run == 0 ? "2 texts changed in 2 tables, 0 left alone, no findings\n"
                               : "0 texts changed in 0 tables, 0 left alone, no findings\n")
         << run;
-    EXPECT_EQ(source("GetTrMnuFile").text, u"Toimik") << run;
-    EXPECT_EQ(source("GetTrMnuBlur").text, u"Udustamine") << run;
+    EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine") << run;
+    EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine") << run;
   }
   // cut short after the first rename: one table new, the other old
-  tree_copy_.replace(blur.file, "u\"Udustamine\"", "u\"Ähmastamine\"");
+  tree_copy_.replace(blur.file, "u\"Tugevam udustamine\"", "u\"Tugevam ähmastamine\"");
   const Outcome rest = imported(mended);
   EXPECT_EQ(rest.out, "1 text changed in 1 table, 0 left alone, no findings\n") << rest.err;
-  EXPECT_EQ(source("GetTrMnuBlur").text, u"Udustamine");
+  EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
 }
 
 // The table changed since the export: to the translation, or back, it is no
 // conflict; to a third text it is, and every such entry is listed.
 TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
-  const catalogue::SourceEntry file = source("GetTrMnuFile"), blur = source("GetTrMnuBlur");
-  std::string po =
-      with_msgstr(with_msgstr(exported(), "GetTrMnuFile", "Toimik"), "GetTrMnuBlur", "Hägustamine");
-  tree_copy_.replace(file.file, "u\"Fail\"", "u\"Kaust\"");
-  tree_copy_.replace(blur.file, "u\"Ähmastamine\"", "u\"Udusus\"");
+  const catalogue::SourceEntry made = source("GetTrMnuNew"), blur = source("GetTrMnuBlurMore");
+  std::string po = with_msgstr(with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"),
+                               "GetTrMnuBlurMore", "Tugevam hägustamine");
+  tree_copy_.replace(made.file, "u\"Uue pildi loomine\"", "u\"Uue pildi koostamine\"");
+  tree_copy_.replace(blur.file, "u\"Tugevam ähmastamine\"", "u\"Tugevam udustamine\"");
   const auto before = support::tree_contents(tree_);
   const Outcome r = imported(po);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(support::tree_contents(tree_), before);
-  for (const auto& [key, now, at] :
-       {std::tuple{"GetTrMnuFile", "Kaust", file}, std::tuple{"GetTrMnuBlur", "Udusus", blur}})
+  for (const auto& [key, now, at] : {std::tuple{"GetTrMnuNew", "Uue pildi koostamine", made},
+                                     std::tuple{"GetTrMnuBlurMore", "Tugevam udustamine", blur}})
     EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +
                          now +
                          "\", neither the msgid nor this translation: export again and "
@@ -519,17 +558,124 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
         << key << '\n'
         << r.out;
   // the table took the translation already; the other entry was not edited
-  tree_copy_.replace(file.file, "u\"Kaust\"", "u\"Toimik\"");
-  const Outcome done = imported(with_msgstr(po, "GetTrMnuBlur", "Ähmastamine"));
+  tree_copy_.replace(made.file, "u\"Uue pildi koostamine\"", "u\"Uue pildi tegemine\"");
+  const Outcome done = imported(with_msgstr(po, "GetTrMnuBlurMore", "Tugevam ähmastamine"));
   EXPECT_EQ(done.status, 0) << done.out << done.err;
   EXPECT_EQ(done.out, "0 texts changed in 0 tables, 0 left alone, no findings\n");
-  EXPECT_EQ(source("GetTrMnuBlur").text, u"Udusus");
+  EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
 }
 
 TEST_F(PoFiles, AByteOrderMarkIsTaken) {
-  const Outcome r = imported("\xEF\xBB\xBF" + with_msgstr(exported(), "GetTrMnuFile", "Toimik"));
+  const Outcome r =
+      imported("\xEF\xBB\xBF" + with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(source("GetTrMnuFile").text, u"Toimik");
+  EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
+}
+
+// A text the host fixes stays as the host ships it: the change is refused,
+// each at its PO line with the host's text and ours, and nothing is written,
+// not even a change to a text of the pack's own beside it. The same change
+// stands once its departure is named.
+TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
+  const struct {
+    const char* key;
+    const char* msgstr; // in PO notation
+    std::u16string_view ours;
+  } kChanges[] = {
+      {"GetTrMnuFile", "Toimik", u"Toimik"},
+      // a shared text changed in all its keys at once is still the host's
+      {"GetTrMnuOpen", "Ava fail", u"Ava fail"},
+      {"GetTrStaOpening", "Ava fail", u"Ava fail"},
+      {"GetTrDlgMain1", "Pilt \\\"%s\\\" on muudetud.", u"Pilt \"%s\" on muudetud."},
+  };
+  std::string po = with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine");
+  for (const auto& c : kChanges)
+    po = with_msgstr(po, c.key, c.msgstr);
+  const auto before = support::tree_contents(tree_);
+  const Outcome r = imported(po);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(support::tree_contents(tree_), before);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), std::size(kChanges) + 1) << r.out;
+  // the host's texts are no part of the plan: ours alone would have landed
+  EXPECT_EQ(lines.back(), "4 findings, nothing written (1 text would have changed in 1 table)");
+  std::vector<conventions::Departure> named;
+  for (const auto& c : kChanges) {
+    const catalogue::HostText* host = catalogue::host_text(c.key);
+    ASSERT_NE(host, nullptr) << c.key;
+    const catalogue::SourceEntry e = source(c.key);
+    const std::u16string_view ours = c.ours;
+    const std::string where = e.file + ':' + std::to_string(e.line);
+    std::string line;
+    for (const std::string& l : lines)
+      if (l.find(": " + std::string(c.key) + ": ") != l.npos)
+        line = l;
+    const std::string says = "the host fixes this text as " + text::in_quotes(host->text) + " (" +
+                             catalogue::kHostTextFile + ':' + std::to_string(host->line) +
+                             "), but the table has " + text::in_quotes(ours) +
+                             ": write the host's text back, or name the departure and its "
+                             "reason in " +
+                             conventions::kDepartureFile + " (" + where + ")";
+    EXPECT_TRUE(line.ends_with(": " + std::string(c.key) + ": " + says))
+        << c.key << " (" << where << "): the host's " << text::in_quotes(host->text) << ", ours "
+        << text::in_quotes(ours) << "; expected the line\n  " << says << "\namong\n"
+        << r.out;
+    EXPECT_EQ(named_line(po, line), "msgctxt \"" + std::string(c.key) + "\"") << line;
+    named.push_back({host->key, ours, "a departure of the test's", 1});
+  }
+  // named, each departure lets its text stand, and that text alone
+  for (const auto& c : kChanges) {
+    EXPECT_EQ(conventions::host_text_problem(c.key, c.ours, named), "") << c.key;
+    EXPECT_NE(conventions::host_text_problem(c.key, std::u16string(c.ours) + u"!", named), "")
+        << c.key;
+  }
+  // a table that strayed from the host's text stops an import of ours too,
+  // since the tree it would leave fails check
+  const catalogue::SourceEntry blur = source("GetTrMnuBlur");
+  tree_copy_.replace(blur.file, "u\"Ähmastamine\"", "u\"Udustamine\"");
+  const auto strayed = support::tree_contents(tree_);
+  const std::string ours = with_msgstr(exported("ours.po"), "GetTrMnuNew", "Uue pildi tegemine");
+  const Outcome stopped = imported(ours, "ours.po");
+  EXPECT_EQ(stopped.status, 1) << stopped.out << stopped.err;
+  EXPECT_EQ(support::tree_contents(tree_), strayed);
+  const std::vector<std::string> said = lines_of(stopped.out);
+  ASSERT_EQ(said.size(), 2u) << stopped.out;
+  EXPECT_TRUE(said[0].ends_with(
+      ": GetTrMnuBlur: the host fixes this text as \"Ähmastamine\" (" +
+      std::string(catalogue::kHostTextFile) + ':' +
+      std::to_string(catalogue::host_text("GetTrMnuBlur")->line) +
+      "), but the table has \"Udustamine\": write the host's text back, or name the departure "
+      "and its reason in lib/conventions/departures.def (" +
+      blur.file + ':' + std::to_string(blur.line) + ")"))
+      << said[0];
+  EXPECT_EQ(named_line(ours, said[0]), "msgctxt \"GetTrMnuBlur\"") << said[0];
+}
+
+// Export tells a translator which texts are the host's, and no others.
+TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
+  const std::string po = exported();
+  const std::string mark = std::string("#. the host's own text: keep it as the host ships it (an "
+                                       "import refuses a change unless ") +
+                           conventions::kDepartureFile + " names it)\n";
+  std::size_t hosts = 0, ours = 0;
+  for (std::size_t at = po.find("\n\n"); at != po.npos; at = po.find("\n\n", at + 2)) {
+    const std::size_t end = po.find("\n\n", at + 2);
+    const std::string block = po.substr(at + 2, end == po.npos ? po.npos : end - at - 2);
+    const std::size_t context = block.find("msgctxt \"");
+    ASSERT_NE(context, block.npos) << block;
+    const std::string key = block.substr(context + 9, block.find('"', context + 9) - context - 9);
+    const bool host = catalogue::host_text(key) != nullptr;
+    (host ? hosts : ours)++;
+    EXPECT_EQ(block.find(mark) != block.npos, host)
+        << key
+        << (host ? " is the host's text, but its entry lacks\n  "
+                 : " is no text of the host's, but has\n  ")
+        << mark << block;
+  }
+  // both kinds were there to tell apart: the pack's own and its identity entries
+  EXPECT_GT(hosts, 500u);
+  EXPECT_GT(ours, 360u);
 }
 
 } // namespace

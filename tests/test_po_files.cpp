@@ -192,29 +192,30 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
 }
 
 TEST_F(PoAndFiles, ARewrittenTableKeepsItsMode) {
-  const catalogue::SourceEntry e = source("GetTrMnuFile");
-  for (const auto& [mode, text] : {std::pair{0644u, "Toimik"}, std::pair{0664u, "Fail"}}) {
+  const catalogue::SourceEntry e = source("GetTrMnuNew");
+  for (const auto& [mode, text] :
+       {std::pair{0644u, "Uue pildi tegemine"}, std::pair{0664u, "Uue pildi loomine"}}) {
     ASSERT_EQ(::chmod((tree_ / e.file).c_str(), mode), 0);
-    support::write_file(dir_ / "edited.po", with_msgstr(exported(), "GetTrMnuFile", text));
+    support::write_file(dir_ / "edited.po", with_msgstr(exported(), "GetTrMnuNew", text));
     const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "umask 077;");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(source("GetTrMnuFile").text, text::utf16(text)) << text;
+    EXPECT_EQ(source("GetTrMnuNew").text, text::utf16(text)) << text;
     EXPECT_EQ(mode_of(tree_ / e.file), mode) << std::oct << mode;
   }
 }
 
 // Every table is written before the first is renamed into place.
 TEST_F(PoAndFiles, AFailedWriteOfTheSecondTableLeavesTheFirstAsItWas) {
-  const catalogue::SourceEntry small = source("GetTrHntPipetteTool"),
-                               large = source("GetTrMnuBlur");
+  const catalogue::SourceEntry small = source("GetTrLblRadius"), large = source("GetTrMnuBlurMore");
   ASSERT_LT(small.file, large.file);
   ASSERT_LT(fs::file_size(tree_ / small.file), 4096u);
   ASSERT_GT(fs::file_size(tree_ / large.file), 4096u);
   const auto before = support::tree_contents(tree_);
-  support::write_file(
-      dir_ / "edited.po",
-      only(exported(), {{"GetTrMnuBlur", "Udustamine"}, {"GetTrHntPipetteTool", "Värvipipett"}}));
-  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "ulimit -f 4;");
+  support::write_file(dir_ / "edited.po",
+                      only(exported(), {{"GetTrMnuBlurMore", "Tugevam udustamine"},
+                                        {"GetTrLblRadius", "Ringi raadius"}}));
+  // sh counts 512-byte blocks: at most 4096 bytes a file
+  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "ulimit -f 8;");
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("cannot write " + (tree_ / large.file).string() + ": File too large"),
             r.err.npos)
