@@ -57,14 +57,18 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
   std::string lines;
   if (std::string s = catalogue.section(e); !s.empty())
     lines += "section: " + s + '\n';
-  if (const catalogue::HostText* host = catalogue::host_text(e.key))
-    lines += host->text == e.text
-                 ? std::string("the host's own text: keep it as the host ships it (an import "
-                               "refuses a change unless ") +
-                       conventions::kDepartureFile + " names it)\n"
-                 : "the host's own text is " + text::in_quotes(host->text) +
-                       "; the pack departs from it on purpose (" + conventions::kDepartureFile +
-                       ")\n";
+  if (const catalogue::HostText* host = catalogue::host_text(e.key)) {
+    if (host->text == e.text)
+      lines += std::string("the host's own text: keep it as the host ships it (an import refuses "
+                           "a change unless ") +
+               conventions::kDepartureFile + " names it)\n";
+    else if (conventions::host_text_problem(e.key, e.text).empty())
+      lines += "the host's own text is " + text::in_quotes(host->text) +
+               "; the pack departs from it on purpose (" + conventions::kDepartureFile + ")\n";
+    else
+      lines += "the host's own text is " + text::in_quotes(host->text) +
+               "; the table departs from it (packtool check says what to do)\n";
+  }
   // a call that passes nothing has no order to keep
   if (const catalogue::HostCall* call = catalogue::host_call(e.key))
     if (const std::string passes = host_passes(call->arguments); !passes.empty())
