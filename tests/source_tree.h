@@ -50,6 +50,16 @@ public:
     write(file, content.replace(at, from.size(), to));
   }
 
+  // The entry of `key` as the tree's tables now declare it; the test fails
+  // without one.
+  catalogue::SourceEntry source(const std::string& key) const {
+    for (const catalogue::SourceEntry& e : catalogue::read_sources(root_).entries)
+      if (e.key == key)
+        return e;
+    ADD_FAILURE() << "no key " << key;
+    return {};
+  }
+
   // What read_sources reports, one finding a line in packtool's form.
   std::string problems() const {
     return support::finding_lines(catalogue::read_sources(root_).problems);

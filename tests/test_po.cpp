@@ -19,6 +19,7 @@
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
+#include "tests/po_edit.h"
 #include "tests/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
@@ -72,28 +73,12 @@ protected:
     return tool({"import", (dir_ / name).string(), tree_.string()});
   }
 
-  catalogue::SourceEntry source(const std::string& key) const {
-    for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries)
-      if (e.key == key)
-        return e;
-    ADD_FAILURE() << "no key " << key;
-    return {};
-  }
+  catalogue::SourceEntry source(const std::string& key) const { return tree_copy_.source(key); }
 
   fs::path dir_;
   const SourceTree tree_copy_{"po_tree_" + test_name()};
   const fs::path& tree_ = tree_copy_.root();
 };
-
-// The entry of `key` with its msgstr replaced by `msgstr`, in PO notation.
-std::string with_msgstr(std::string po, const std::string& key, const std::string& msgstr) {
-  const std::size_t at = po.find("msgctxt \"" + key + "\"\n");
-  EXPECT_NE(at, po.npos) << key;
-  const std::size_t begin = po.find("\nmsgstr ", at) + 1;
-  std::size_t end = po.find("\n\n", begin);
-  end = end == po.npos ? po.size() - 1 : end;
-  return po.replace(begin, end - begin, "msgstr \"" + msgstr + "\"");
-}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

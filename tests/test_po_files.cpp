@@ -16,6 +16,7 @@
 
 #include "lib/catalogue/sources.h"
 #include "lib/text/utf.h"
+#include "tests/po_edit.h"
 #include "tests/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
@@ -58,26 +59,12 @@ protected:
     EXPECT_EQ(r.status, 0) << r.err;
     return r.out;
   }
-  catalogue::SourceEntry source(const std::string& key) const {
-    for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries)
-      if (e.key == key)
-        return e;
-    ADD_FAILURE() << "no key " << key;
-    return {};
-  }
+  catalogue::SourceEntry source(const std::string& key) const { return tree_copy_.source(key); }
 
   fs::path dir_;
   const SourceTree tree_copy_{"po_files_tree_" + name()};
   const fs::path& tree_ = tree_copy_.root();
 };
-
-std::string with_msgstr(std::string po, const std::string& key, const std::string& msgstr) {
-  const std::size_t at = po.find("msgctxt \"" + key + "\"\n");
-  EXPECT_NE(at, po.npos) << key;
-  const std::size_t begin = po.find("\nmsgstr ", at) + 1;
-  const std::size_t end = po.find('\n', begin);
-  return po.replace(begin, end - begin, "msgstr \"" + msgstr + "\"");
-}
 
 // A PO file of the header and the entries of `keys` alone, each with `msgstr`.
 std::string only(const std::string& po,
