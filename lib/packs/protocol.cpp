@@ -66,6 +66,17 @@ bool Answer::parse(const std::string& bytes) {
     at += n;
     return true;
   };
+  // the key that a text or a broken entry's frame begins with; false when cut short
+  const auto take_key = [&](std::string& key) {
+    std::uint16_t n = 0;
+    if (!take(&n, 2))
+      return false;
+    key.resize(n);
+    return take(key.data(), n);
+  };
+  const auto not_asked = [&](const std::string& key) {
+    return garbage("key " + printable(key) + " where " + keys_[next_] + " was asked for");
+  };
   while (at < bytes.size()) {
     char type = 0;
     take(&type, 1);
@@ -80,16 +91,12 @@ bool Answer::parse(const std::string& bytes) {
         return true; // cut short: the child's end says why
       failure = std::move(message);
     } else if (type == 'T' && loaded && !done && next_ < keys_.size()) {
-      std::uint16_t n = 0;
       std::uint32_t length = 0;
       std::string key;
-      if (!take(&n, 2))
-        return true;
-      key.resize(n);
-      if (!take(key.data(), n) || !take(&length, 4))
+      if (!take_key(key) || !take(&length, 4))
         return true;
       if (key != keys_[next_])
-        return garbage("key " + printable(key) + " where " + keys_[next_] + " was asked for");
+        return not_asked(key);
       if (length != kNone && length > kMaxUnits)
         return garbage("a text of " + std::to_string(length) + " units");
       if (length != kNone) {
@@ -100,16 +107,12 @@ bool Answer::parse(const std::string& bytes) {
       }
       ++next_;
     } else if (type == 'B' && loaded && !done && next_ < keys_.size()) {
-      std::uint16_t n = 0;
       std::uint8_t how = 0;
       std::string key;
-      if (!take(&n, 2))
-        return true;
-      key.resize(n);
-      if (!take(key.data(), n) || !take(&how, 1))
+      if (!take_key(key) || !take(&how, 1))
         return true;
       if (key != keys_[next_])
-        return garbage("key " + printable(key) + " where " + keys_[next_] + " was asked for");
+        return not_asked(key);
       static constexpr const char* kHow[] = {
           nullptr, "wrote no zero within the count of units it was given",
           "wrote past the count of units it was given", "wrote past the zero that ends its text"};
