@@ -2,7 +2,9 @@
 // every entry, in source order and in shuffled orders, against the same pass
 // through the memcpy baselines, the dispatch floor and gettext; resolving
 // every key against loading alone; and the first pass a host makes, right
-// after loading and resolving. Prints the ratios and times at the end.
+// after loading and resolving, both in this process and, with
+// --fresh-first-pass, in a process of its own. Prints the ratios and times at
+// the end.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <libintl.h>
@@ -139,6 +141,27 @@ void first_pass(benchmark::State& state) {
   }
 }
 
+// A host's real first pass, in a process that has never run the pack: load
+// it, resolve every key, then one pass in source order at the full count, the
+// pass alone timed and printed as "fresh_first_pass  12.34 us". bench/runs.sh
+// starts one process per sample; in first_pass above the pack returns at the
+// same address, its pages cached and the predictor trained by the last sample.
+int fresh_first_pass() {
+  void* pack = open_pack();
+  bench::Workload w([&](const char* key) { return bench::TextEntry(dlsym(pack, key)); },
+                    bench::Cut::Full);
+  if (!pack || !w.complete()) {
+    std::fprintf(stderr, "pack_bench: the pack is missing or lacks a key\n");
+    return 1;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  w.call(w.entries);
+  const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+  benchmark::DoNotOptimize(w.buffers.data());
+  std::printf("fresh_first_pass %.2f us\n", took.count());
+  return 0;
+}
+
 // The console report, then each pair's ratio from the medians (or from the
 // single runs when there are no repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -168,6 +191,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--fresh-first-pass")
+    return fresh_first_pass();
   // Repetitions by default, so that the ratios come from medians, each of a
   // tenth of a second (thousands of passes); flags given on the command line
   // come later and win.

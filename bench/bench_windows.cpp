@@ -68,9 +68,28 @@ bench::TextEntry resolve(HMODULE pack, const char* key) {
       reinterpret_cast<void (*)()>(GetProcAddress(pack, key)));
 }
 
+// A host's real first pass, in a process that has never run the pack (see
+// bench_pack.cpp): load, resolve every key, one pass in source order at the
+// full count, the pass alone timed.
+int fresh_first_pass() {
+  HMODULE pack = LoadLibraryW(kPack);
+  bench::Workload w([&](const char* key) { return resolve(pack, key); }, bench::Cut::Full);
+  if (!pack || !w.complete()) {
+    std::printf("FAILED: the pack is missing or lacks a key\n");
+    return 1;
+  }
+  const double start = now_ns();
+  w.call(w.entries);
+  const double took = now_ns() - start;
+  std::printf("fresh_first_pass %.2f us\n", took / 1e3);
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--fresh-first-pass") == 0)
+    return fresh_first_pass();
   // --quick: a smoke run that proves the harness works, too short to time anything.
   const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   const int batches = quick ? 1 : 15;

@@ -2,10 +2,14 @@
 # Runs the native benchmark and the Windows one under Wine RUNS times each (5
 # by default), each run a process of its own so that each gets its own address
 # layout, keeps every run's output in DIR, and prints each ratio as
-# min / median / max over the runs. Usage: bench/runs.sh [RUNS] [DIR]
+# min / median / max over the runs. Then the host's first pass in FRESH
+# processes of its own (31 by default; FRESH in the environment), one sample
+# each, beside the warm passes of the runs in both orders.
+# Usage: bench/runs.sh [RUNS] [DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-5}
+fresh=${FRESH:-31}
 out=${2:-$root/build/bench/runs}
 mkdir -p "$out"
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
@@ -22,6 +26,13 @@ done
 for i in $(seq "$runs"); do
   (cd "$root/build/windows" && wine pack_bench.exe) >"$out/wine-$i.txt"
 done
+# one process a sample: the pack loaded, its keys resolved, one pass timed
+for i in $(seq "$fresh"); do
+  "$root/build/bench/pack_bench" --fresh-first-pass
+done >"$out/fresh-native.txt"
+for i in $(seq "$fresh"); do
+  (cd "$root/build/windows" && wine pack_bench.exe --fresh-first-pass)
+done >"$out/fresh-wine.txt"
 echo "load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # The Windows harness ends its lines with CR LF. A ratio line reads
@@ -41,4 +52,16 @@ for kind in native wine; do
     summary ""
   echo "$kind ($runs runs): one pass, min / median / max"
   cat "$out/$kind"-*.txt | tr -d '\r' | awk '$3 == "us" && NF == 3 { print $1, $2 }' | summary " us"
+done
+median() { sort -g | awk '{ v[++n] = $1 } END { if (n) print n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }'; }
+for kind in native wine; do
+  echo "$kind ($fresh fresh processes): first pass, min / median / max"
+  tr -d '\r' <"$out/fresh-$kind.txt" | awk '$1 == "fresh_first_pass" { print $1, $2 }' | summary " us"
+  first=$(tr -d '\r' <"$out/fresh-$kind.txt" | awk '$1 == "fresh_first_pass" { print $2 }' | median)
+  echo "$kind: the fresh first pass's median against the runs' medians"
+  for name in fixed_order/full/entries shuffled/full/entries first_pass load_and_resolve; do
+    warm=$(cat "$out/$kind"-*.txt | tr -d '\r' | awk -v n="$name" '$1 == n && $3 == "us" { print $2 }' | median)
+    awk -v f="$first" -v w="$warm" -v n="$name" \
+      'BEGIN { if (w > 0) printf "  %-64s %.2f\n", "fresh_first_pass / " n, f / w }'
+  done
 done

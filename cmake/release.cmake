@@ -57,7 +57,7 @@ if(WIN32)
   # editor shows the Estonian letters, and CR LF line ends.
   string(ASCII 239 187 191 utf8_bom)
   foreach(text docs/INSTALL.txt.in:INSTALL.txt docs/TOOLS.txt.in:TOOLS.txt
-      LICENSE:LICENSE.txt CHANGELOG.md:CHANGELOG.txt)
+      LICENSE:LICENSE.txt docs/CHANGELOG.txt.in:CHANGELOG.txt)
     string(REPLACE ":" ";" text ${text})
     list(GET text 0 from)
     list(GET text 1 to)
@@ -107,4 +107,7 @@ if(WIN32)
   list(TRANSFORM pack_texts PREPEND ${CMAKE_BINARY_DIR}/)
   install(FILES ${pack_texts} DESTINATION .)
   install(CODE "message(STATUS \"Installed the pack into \${CMAKE_INSTALL_PREFIX}\")")
+  # The tool's note beside packtool.exe (tools/packtool) when the tool alone
+  # is installed: cmake --install build/windows --component tools
+  install(FILES ${CMAKE_BINARY_DIR}/TOOLS.txt DESTINATION . COMPONENT tools EXCLUDE_FROM_ALL)
 endif()

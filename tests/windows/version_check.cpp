@@ -48,6 +48,24 @@ std::wstring copyright_line(const wchar_t* path) {
   return L"<no copyright line in the licence>";
 }
 
+// The languages the version resource is filed under, as the loader finds
+// them; Explorer looks for the user's language first.
+std::vector<LANGID> resource_languages(const wchar_t* dll) {
+  std::vector<LANGID> languages;
+  HMODULE module = LoadLibraryExW(dll, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module)
+    return languages;
+  EnumResourceLanguagesW(
+      module, MAKEINTRESOURCEW(16), MAKEINTRESOURCEW(1),
+      [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) -> BOOL {
+        reinterpret_cast<std::vector<LANGID>*>(found)->push_back(language);
+        return TRUE;
+      },
+      reinterpret_cast<LONG_PTR>(&languages));
+  FreeLibrary(module);
+  return languages;
+}
+
 // For the messages: the resource's strings here are ASCII.
 std::string narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
@@ -96,6 +114,17 @@ int wmain(int argc, wchar_t** argv) {
       static_cast<const WORD*>(value(info, L"\\VarFileInfo\\Translation", size));
   that(translation && size == 4 && translation[0] == 0x0425 && translation[1] == 1200,
        "translation is Estonian (0x0425) in Unicode (1200)");
+
+  const std::vector<LANGID> languages = resource_languages(argv[1]);
+  std::string filed;
+  for (const LANGID language : languages) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, " 0x%04X", language);
+    filed += hex;
+  }
+  that(languages == std::vector<LANGID>{0x0425},
+       "the resource is filed under Estonian (0x0425) alone, not under" +
+           (filed.empty() ? std::string(" none") : filed));
 
   // the strings as the fixed part: "1.5.0.0"
   const std::wstring wide_version = std::wstring(version.begin(), version.end()) + L".0.0";

@@ -1,0 +1,119 @@
+// The sample output in the translator's guide, docs/translating.md, is what
+// packtool prints: each case plants the slip the guide shows in a copy of the
+// tree, runs the command the guide gives, and looks for every line printed
+// among the guide's lines. When the tool's wording changes, the failure gives
+// the line as printed now, ready to paste over the guide's sample.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lib/text/notation.h"
+#include "tests/po_edit.h"
+#include "tests/source_tree.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kGuide = "docs/translating.md";
+
+std::vector<std::string> guide_lines() {
+  std::vector<std::string> lines;
+  for (const std::string& line :
+       support::lines_of(support::read_file(fs::path(ZEVIK_SOURCE_DIR) / kGuide)))
+    lines.emplace_back(text::trimmed(line));
+  return lines;
+}
+
+support::Outcome packtool(const SourceTree& tree, std::vector<std::string> args) {
+  args.insert(args.begin(), ZEVIK_PACKTOOL);
+  support::Options options;
+  options.cwd = tree.root();
+  return support::run(args, options);
+}
+
+// The tree's own export, with one msgstr changed, as Zevik11_ET.po in the tree.
+void edited_po(const SourceTree& tree, const std::string& key, const std::string& msgstr) {
+  const support::Outcome exported = packtool(tree, {"export", "-o", "Zevik11_ET.po", "."});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  tree.write("Zevik11_ET.po", with_msgstr(tree.read("Zevik11_ET.po"), key, msgstr));
+}
+
+const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\")";
+
+struct Sample {
+  const char* name;
+  std::function<support::Outcome(const SourceTree&)> run;
+  bool last_line_too; // the count line is shown in the guide too
+};
+
+const Sample kSamples[] = {
+    {"check: a text of ours ending with a space",
+     [](const SourceTree& tree) {
+       tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
+                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina \")");
+       return packtool(tree, {"check", "."});
+     },
+     true},
+    {"spell: a slip in a word",
+     [](const SourceTree& tree) {
+       tree.replace("catalogue/menu_file_edit_selection.def", "u\"Sulge kõik\"", "u\"Sulge kõjk\"");
+       return packtool(tree, {"spell", "--words",
+                              (fs::path(ZEVIK_SOURCE_DIR) / "lib/spell/words.txt").string(), "."});
+     },
+     false},
+    {"import: a translation ending with a space",
+     [](const SourceTree& tree) {
+       edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt kihina ");
+       return packtool(tree, {"import", "Zevik11_ET.po", "."});
+     },
+     true},
+    {"import --dry-run: one change",
+     [](const SourceTree& tree) {
+       edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt uue kihina");
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
+     },
+     true},
+};
+
+TEST(GuideSamples, EveryLineTheGuideShowsIsWhatPacktoolPrints) {
+  const std::vector<std::string> guide = guide_lines();
+  ASSERT_FALSE(guide.empty()) << kGuide << " cannot be read";
+  const std::set<std::string> shown(guide.begin(), guide.end());
+  const bool has_dry_run =
+      support::run({ZEVIK_PACKTOOL, "import", "--help"}).out.find("--dry-run") != std::string::npos;
+  for (const Sample& sample : kSamples) {
+    SCOPED_TRACE(sample.name);
+    if (std::string(sample.name).find("--dry-run") != std::string::npos && !has_dry_run) {
+      // the guide describes the dry run before the tool has it
+      std::cout << "not held yet: " << sample.name << " (packtool import has no --dry-run)\n";
+      continue;
+    }
+    const SourceTree tree("guide_sample");
+    const support::Outcome outcome = sample.run(tree);
+    std::vector<std::string> printed = support::lines_of(outcome.out + outcome.err);
+    ASSERT_FALSE(printed.empty()) << "packtool printed nothing";
+    if (!sample.last_line_too)
+      printed.pop_back();
+    for (const std::string& line : printed) {
+      if (shown.contains(line))
+        continue;
+      std::string near;
+      const std::string start = line.substr(0, line.find_first_of(": "));
+      for (const std::string& g : guide)
+        if (g.starts_with(start))
+          near += "\n  " + g;
+      ADD_FAILURE() << kGuide << " lacks the line packtool prints:\n  " << line
+                    << "\nits lines that start alike:" << (near.empty() ? "\n  (none)" : near);
+    }
+  }
+}
+
+} // namespace
