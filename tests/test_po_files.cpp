@@ -177,12 +177,13 @@ TEST_F(PoAndFiles, ATableThatIsALinkIsWrittenThroughIt) {
   fs::rename(link, real);
   fs::create_symlink(real, link);
   support::write_file(dir_ / "edited.po",
-                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi loomine"));
+                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
   const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
+  ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), real);
-  EXPECT_NE(support::read_file(real).find("u\"Uue pildi loomine\""), std::string::npos);
+  EXPECT_NE(support::read_file(real).find("u\"Uue pildi tegemine\""), std::string::npos);
   EXPECT_EQ(leftovers(real.parent_path()), std::vector<std::string>{});
   EXPECT_EQ(leftovers(tree_ / "catalogue"), std::vector<std::string>{});
 }
@@ -224,9 +225,10 @@ TEST_F(PoAndFiles, TheNextImportRemovesWhatAKilledOneLeft) {
   EXPECT_EQ(named(), expected);
 
   support::write_file(dir_ / "edited.po",
-                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi loomine"));
+                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
   const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
   for (const std::string& name : left)
     EXPECT_FALSE(fs::exists(folder / name)) << name;
   for (const std::string& name : kept)
@@ -251,6 +253,8 @@ TEST_F(PoAndFiles, AnImportKilledAtAnyStepLeavesNothingForEver) {
   const std::map<std::string, std::string> before = support::tree_contents(tree_);
   ASSERT_EQ(support::run(import).status, 0);
   const std::map<std::string, std::string> after = support::tree_contents(tree_);
+  ASSERT_NE(before.at(small.file), after.at(small.file));
+  ASSERT_NE(before.at(large.file), after.at(large.file));
   const auto restore = [&] {
     for (const std::string& file : {small.file, large.file})
       support::write_file(tree_ / file, before.at(file));
