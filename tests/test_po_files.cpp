@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -238,8 +239,9 @@ TEST_F(PoAndFiles, TheNextImportRemovesWhatAKilledOneLeft) {
   EXPECT_EQ(named(), std::vector<std::string>{});
 }
 
-// An import killed at any write, fsync or rename leaves every table old or
-// new, and the next one completes and leaves no file behind.
+// An import killed at any write into the tree or its output, at any fsync
+// and any rename leaves every table old or new, and the next one completes
+// and leaves no file behind.
 TEST_F(PoAndFiles, AnImportKilledAtAnyStepLeavesNothingForEver) {
   if (support::run({"strace", "-V"}).status != 0)
     GTEST_SKIP() << "strace is not installed";
@@ -248,45 +250,62 @@ TEST_F(PoAndFiles, AnImportKilledAtAnyStepLeavesNothingForEver) {
   support::write_file(dir_ / "edited.po",
                       only(exported(), {{"GetTrMnuBlurMore", "Tugevam udustamine"},
                                         {"GetTrLblRadius", "Ringi raadius"}}));
-  const std::vector<std::string> import = {ZEVIK_PACKTOOL, "import", (dir_ / "edited.po").string(),
-                                           tree_.string()};
+  const fs::path log = dir_ / "strace.log";
+  // the import under strace, `inject` given; a leak check would trace the
+  // process itself, which strace already does
+  const auto traced = [&](const std::vector<std::string>& inject) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> command = {"env",
+                                        "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                            ":detect_leaks=0",
+                                        "strace",
+                                        "-qq",
+                                        "-y",
+                                        "-o",
+                                        log,
+                                        "-e",
+                                        "trace=write,fsync,rename"};
+    command.insert(command.end(), inject.begin(), inject.end());
+    command.insert(command.end(),
+                   {ZEVIK_PACKTOOL, "import", (dir_ / "edited.po").string(), tree_.string()});
+    return support::run(command);
+  };
   const std::map<std::string, std::string> before = support::tree_contents(tree_);
-  ASSERT_EQ(support::run(import).status, 0);
+  ASSERT_EQ(traced({}).status, 0);
   const std::map<std::string, std::string> after = support::tree_contents(tree_);
   ASSERT_NE(before.at(small.file), after.at(small.file));
   ASSERT_NE(before.at(large.file), after.at(large.file));
-  const auto restore = [&] {
+
+  // each call to kill at: its name and its count among calls of that name;
+  // writes only into the tree or standard output (a sanitizer writes too)
+  std::vector<std::pair<std::string, int>> steps;
+  std::map<std::string, int> seen;
+  for (const std::string& line : lines_of(support::read_file(log))) {
+    const std::string call = line.substr(0, line.find('('));
+    const int n = ++seen[call];
+    if (call != "write" || line.starts_with("write(1<") ||
+        line.find(tree_.string()) < line.find(','))
+      steps.emplace_back(call, n);
+  }
+  // the memory file, two tables, the summary; two of fsync and rename each
+  ASSERT_GE(steps.size(), 7u) << support::read_file(log);
+
+  for (const auto& [call, n] : steps) {
+    const std::string step = call + ' ' + std::to_string(n);
     for (const std::string& file : {small.file, large.file})
       support::write_file(tree_ / file, before.at(file));
-  };
-  for (const std::string call : {"write", "fsync", "rename"}) {
-    int killed = 0;
-    for (int n = 1;; ++n) {
-      restore();
-      std::vector<std::string> command = {
-          "strace", "-qq",
-          "-o",     (dir_ / "strace.log").string(),
-          "-e",     "trace=" + call,
-          "-e",     "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n)};
-      command.insert(command.end(), import.begin(), import.end());
-      const Outcome r = support::run(command);
-      if (r.status == 0)
-        break; // the import had fewer such calls: each was tried
-      ASSERT_EQ(r.signal, SIGKILL) << call << ' ' << n << ": " << r.out << r.err;
-      ++killed;
-      const std::map<std::string, std::string> now = support::tree_contents(tree_);
-      for (const auto& [file, bytes] : now) {
-        if (file.starts_with("catalogue/."))
-          continue;
-        EXPECT_TRUE(bytes == before.at(file) || bytes == after.at(file))
-            << file << " is neither old nor new, killed at " << call << ' ' << n;
-      }
-      const Outcome again = support::run(import);
-      EXPECT_EQ(again.status, 0) << call << ' ' << n << ": " << again.out << again.err;
-      EXPECT_EQ(support::tree_contents(tree_), after) << "killed at " << call << ' ' << n;
-      ASSERT_LT(n, 50) << "the import never ran to its end under strace";
+    const Outcome r =
+        traced({"-e", "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n)});
+    ASSERT_EQ(r.signal, SIGKILL) << step << ": " << r.out << r.err;
+    for (const auto& [file, bytes] : support::tree_contents(tree_)) {
+      if (file.starts_with("catalogue/."))
+        continue;
+      EXPECT_TRUE(bytes == before.at(file) || bytes == after.at(file))
+          << file << " is neither old nor new, killed at " << step;
     }
-    EXPECT_GT(killed, 0) << "no " << call << " was ever reached";
+    const Outcome again = traced({});
+    EXPECT_EQ(again.status, 0) << step << ": " << again.out << again.err;
+    EXPECT_EQ(support::tree_contents(tree_), after) << "killed at " << step;
   }
 }
 
