@@ -376,11 +376,36 @@ TEST(PackTool, OutputThatCannotBeWrittenIsStatus2) {
       {"dump", ZEVIK_LIBRARY, "--format", "json"},
       {"diff", ZEVIK_FIXTURE_OLD, ZEVIK_FIXTURE_NEW},
       {"--help"}};
+  const fs::path full = support::own_device(scratch(), "full");
+  if (full.empty())
+    GTEST_SKIP() << "cannot make a device of the test's own (not root, or a nodev folder)";
   for (const std::vector<std::string>& args : commands) {
-    const Result run = packtool(args, fs::current_path(), "", "/dev/full");
+    const Result run = packtool(args, fs::current_path(), "", full.string());
     EXPECT_EQ(run.status, 2) << args.front();
     EXPECT_EQ(run.err, "packtool: cannot write the output: No space left on device\n")
         << args.front();
+  }
+}
+
+// A reader that closes the pipe early, as head does, took what it wanted: no
+// message, and the status is the run's own. The reader here reads nothing, and
+// each output is larger than a pipe holds, so the tool always meets it closed.
+TEST(PackTool, AReaderThatClosesThePipeEndsItQuietly) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } kRuns[] = {
+      {{"dump", ZEVIK_LIBRARY, "--format", "json"}, 0},
+      {{"diff", ZEVIK_FIXTURE_OLD, ZEVIK_LIBRARY, "--format", "json"}, 1},
+      {{"export", ZEVIK_SOURCE_DIR}, 0},
+      {{"export", ZEVIK_SOURCE_DIR, "-o", "/dev/stdout"}, 0},
+  };
+  for (const auto& r : kRuns) {
+    std::vector<std::string> command = {
+        "/bin/sh", "-c", "{ \"$0\" \"$@\"; echo \"status $?\" >&2; } | true", ZEVIK_PACKTOOL};
+    command.insert(command.end(), r.args.begin(), r.args.end());
+    const Result run = support::run(command);
+    EXPECT_EQ(run.err, "status " + std::to_string(r.status) + "\n") << r.args.front();
   }
 }
 

@@ -162,8 +162,8 @@ TEST_F(PoFiles, MsgfmtAcceptsTheExportAndCatchesDirectivesDroppedOrReordered) {
   // its status, and what it says besides the \r warnings the guide names
   const auto msgfmt = [&](const std::string& text, std::string* said = nullptr) {
     support::write_file(dir_ / "msgfmt.po", text);
-    const Outcome r =
-        support::run({"msgfmt", "--check", "-o", "/dev/null", (dir_ / "msgfmt.po").string()});
+    const Outcome r = support::run(
+        {"msgfmt", "--check", "-o", (dir_ / "msgfmt.mo").string(), (dir_ / "msgfmt.po").string()});
     if (said)
       for (const std::string& line : lines_of(r.err))
         if (line.find("should not contain the '\\r' escape sequence") == line.npos)

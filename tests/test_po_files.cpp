@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -118,14 +120,15 @@ TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
   ::close(end);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(piped, po);
-  // a tool that replaced the pipe would replace the system's /dev/null next
   ASSERT_TRUE(fs::is_fifo(fifo)) << "the named pipe was replaced";
-  // a device takes it and stays one
-  r = tool({"export", tree_.string(), "-o", "/dev/null"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  struct stat null;
-  ASSERT_EQ(::stat("/dev/null", &null), 0);
-  EXPECT_TRUE(S_ISCHR(null.st_mode));
+  // a device takes it and stays one: a device of the test's own, which a
+  // tool that replaced it would not take from the machine
+  if (const fs::path null = support::own_device(dir_, "null"); !null.empty()) {
+    r = tool({"export", tree_.string(), "-o", null.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file(null));
+    fs::remove(null);
+  }
   // a link is followed, and stays a link
   const fs::path target = dir_ / "target.po", link = dir_ / "link.po";
   support::write_file(target, "old");
@@ -143,19 +146,191 @@ TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
   EXPECT_EQ(leftovers(dir_), std::vector<std::string>{});
 }
 
+// -o naming standard output or error writes into the descriptor as it is:
+// `>> log` appends, and a pipe takes it, whatever the name's links lead to.
+TEST_F(PoAndFiles, ExportToStandardOutputByNameWritesIntoTheDescriptor) {
+  const std::string po = exported();
+  const fs::path log = dir_ / "log", out = dir_ / "out";
+  for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/stderr",
+                                 "/dev/fd/2", "/proc/self/fd/2"}) {
+    const bool err = name.ends_with("err") || name.ends_with('2');
+    for (const std::string into : {"appended", "piped"}) {
+      support::write_file(log, "line\n");
+      const std::string script =
+          "env -u SOURCE_DATE_EPOCH \"$0\" export \"$1\" -o \"$2\" " +
+          std::string(into == "piped" ? (err ? "2>&1 >\"$4\" | cat >> \"$3\"" : "| cat >> \"$3\"")
+                                      : (err ? "2>> \"$3\"" : ">> \"$3\""));
+      const Outcome r = support::run({"/bin/sh", "-c", script, ZEVIK_PACKTOOL, tree_.string(), name,
+                                      log.string(), out.string()});
+      EXPECT_EQ(r.status, 0) << name << ' ' << into << ": " << r.err;
+      EXPECT_EQ(support::read_file(log), "line\n" + po) << name << ' ' << into;
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(log))) << name;
+    }
+  }
+  EXPECT_EQ(leftovers(dir_), std::vector<std::string>{});
+}
+
+// A table that is a link stays one: the file it leads to gets the new table.
+TEST_F(PoAndFiles, ATableThatIsALinkIsWrittenThroughIt) {
+  const catalogue::SourceEntry e = source("GetTrMnuNew");
+  const fs::path real = dir_ / "elsewhere" / "table.def", link = tree_ / e.file;
+  fs::create_directories(real.parent_path());
+  fs::rename(link, real);
+  fs::create_symlink(real, link);
+  support::write_file(dir_ / "edited.po",
+                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
+  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), real);
+  EXPECT_NE(support::read_file(real).find("u\"Uue pildi tegemine\""), std::string::npos);
+  EXPECT_EQ(leftovers(real.parent_path()), std::vector<std::string>{});
+  EXPECT_EQ(leftovers(tree_ / "catalogue"), std::vector<std::string>{});
+}
+
+// What a killed import left (its own names only) check names, one line
+// each, and the next import removes; any other file stays as it is.
+TEST_F(PoAndFiles, TheNextImportRemovesWhatAKilledOneLeft) {
+  const std::string table = source("GetTrMnuNew").file;
+  const fs::path folder = (tree_ / table).parent_path();
+  std::string leaf = fs::path(table).filename().string();
+  leaf.insert(0, 1, '.');
+  const std::vector<std::string> left = {leaf + ".Ab12Cd", leaf + ".zZ09xy"};
+  for (const std::string& name : left)
+    support::write_file(folder / name, "ENTRY(GetTrMnuNew, u\"pool\")\n");
+  // near misses: another length, another tail, a character mkstemp never
+  // puts, no table's name, and a folder and a link of the right name
+  const std::vector<std::string> kept = {
+      leaf + ".Ab12C",     leaf + ".Ab12Cde",     leaf + ".Ab-2Cd",
+      leaf + ".Ab12Cd.po", ".nothing.def.Ab12Cd", fs::path(table).filename().string() + ".Ab12Cd"};
+  for (const std::string& name : kept)
+    support::write_file(folder / name, "kept");
+  fs::create_directory(folder / (leaf + ".Folder"));
+  fs::create_symlink(tree_ / table, folder / (leaf + ".LinkTo"));
+
+  const auto named = [&] {
+    std::vector<std::string> lines;
+    for (const std::string& line : lines_of(tool({"check", tree_.string()}).out))
+      if (line.find("temporary") != line.npos)
+        lines.push_back(line);
+    return lines;
+  };
+  const Outcome checked = tool({"check", tree_.string()});
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  std::vector<std::string> expected;
+  for (const std::string& name : left)
+    expected.push_back("catalogue/" + name +
+                       ": a temporary table left by an import that was killed; the next import "
+                       "removes it");
+  EXPECT_EQ(named(), expected);
+
+  support::write_file(dir_ / "edited.po",
+                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
+  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
+  for (const std::string& name : left)
+    EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const std::string& name : kept)
+    EXPECT_EQ(support::read_file(folder / name), "kept") << name;
+  EXPECT_TRUE(fs::is_directory(folder / (leaf + ".Folder")));
+  EXPECT_TRUE(fs::is_symlink(folder / (leaf + ".LinkTo")));
+  EXPECT_EQ(named(), std::vector<std::string>{});
+}
+
+// An import killed at any write into the tree or its output, at any fsync
+// and any rename leaves every table old or new, and the next one completes
+// and leaves no file behind.
+TEST_F(PoAndFiles, AnImportKilledAtAnyStepLeavesNothingForEver) {
+  if (support::run({"strace", "-V"}).status != 0)
+    GTEST_SKIP() << "strace is not installed";
+  const catalogue::SourceEntry small = source("GetTrLblRadius"), large = source("GetTrMnuBlurMore");
+  ASSERT_NE(small.file, large.file);
+  support::write_file(dir_ / "edited.po",
+                      only(exported(), {{"GetTrMnuBlurMore", "Tugevam udustamine"},
+                                        {"GetTrLblRadius", "Ringi raadius"}}));
+  const fs::path log = dir_ / "strace.log";
+  // the import under strace, `inject` given; a leak check would trace the
+  // process itself, which strace already does
+  const auto traced = [&](const std::vector<std::string>& inject) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> command = {"env",
+                                        "ASAN_OPTIONS=" + std::string(asan ? asan : "") +
+                                            ":detect_leaks=0",
+                                        "strace",
+                                        "-qq",
+                                        "-y",
+                                        "-o",
+                                        log,
+                                        "-e",
+                                        "trace=write,fsync,rename"};
+    command.insert(command.end(), inject.begin(), inject.end());
+    command.insert(command.end(),
+                   {ZEVIK_PACKTOOL, "import", (dir_ / "edited.po").string(), tree_.string()});
+    return support::run(command);
+  };
+  const std::map<std::string, std::string> before = support::tree_contents(tree_);
+  ASSERT_EQ(traced({}).status, 0);
+  const std::map<std::string, std::string> after = support::tree_contents(tree_);
+  ASSERT_NE(before.at(small.file), after.at(small.file));
+  ASSERT_NE(before.at(large.file), after.at(large.file));
+
+  // each call to kill at: its name and its count among calls of that name;
+  // writes only into the tree or standard output (a sanitizer writes too)
+  std::vector<std::pair<std::string, int>> steps;
+  std::map<std::string, int> seen;
+  for (const std::string& line : lines_of(support::read_file(log))) {
+    const std::string call = line.substr(0, line.find('('));
+    const int n = ++seen[call];
+    if (call != "write" || line.starts_with("write(1<") ||
+        line.find(tree_.string()) < line.find(','))
+      steps.emplace_back(call, n);
+  }
+  // the memory file, two tables, the summary; two of fsync and rename each
+  ASSERT_GE(steps.size(), 7u) << support::read_file(log);
+
+  for (const auto& [call, n] : steps) {
+    const std::string step = call + ' ' + std::to_string(n);
+    for (const std::string& file : {small.file, large.file})
+      support::write_file(tree_ / file, before.at(file));
+    const Outcome r =
+        traced({"-e", "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n)});
+    ASSERT_EQ(r.signal, SIGKILL) << step << ": " << r.out << r.err;
+    for (const auto& [file, bytes] : support::tree_contents(tree_)) {
+      if (file.starts_with("catalogue/."))
+        continue;
+      EXPECT_TRUE(bytes == before.at(file) || bytes == after.at(file))
+          << file << " is neither old nor new, killed at " << step;
+    }
+    const Outcome again = traced({});
+    EXPECT_EQ(again.status, 0) << step << ": " << again.out << again.err;
+    EXPECT_EQ(support::tree_contents(tree_), after) << "killed at " << step;
+  }
+}
+
 // Every failed write is status 2 in one line, and what stood there stays.
 TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
   const fs::path out = dir_ / "small.po";
+  const fs::path devices = dir_ / "devices";
+  fs::create_directories(devices);
+  const fs::path full = support::own_device(devices, "full"),
+                 null = support::own_device(devices, "null");
+  if (full.empty() || null.empty())
+    GTEST_SKIP() << "cannot make a device of the test's own (not root, or a nodev folder)";
   const struct {
     const char* what;
     std::vector<std::string> args;
     std::string limits, says;
   } kFailures[] = {
-      {"a full device", {"-o", "/dev/full"}, "", "cannot write /dev/full: No space left on device"},
+      {"a full device",
+       {"-o", full.string()},
+       "",
+       "cannot write " + full.string() + ": No space left on device"},
       {"a full disk", {"-o", out.string()}, "ulimit -f 100;", "cannot write"},
       // libgettextpo's own writes fail unseen; the device would take a cut file
       {"a full disk under a device",
-       {"-o", "/dev/null"},
+       {"-o", null.string()},
        "ulimit -f 100;",
        "cannot write the PO file: libgettextpo wrote it short"},
       {"a folder", {"-o", dir_.string()}, "", "it is a directory"},
@@ -174,8 +349,9 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
   // to a full standard output
   const Outcome r =
       support::run({"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL, "export", tree_.string()},
-                   {.cwd = {}, .shell = {}, .out = "/dev/full", .deadline = {}});
+                   {.cwd = {}, .shell = {}, .out = full, .deadline = {}});
   EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(fs::is_character_file(full) && fs::is_character_file(null));
 }
 
 TEST_F(PoAndFiles, ARewrittenTableKeepsItsMode) {

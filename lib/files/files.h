@@ -1,5 +1,7 @@
-// The file system as the tools meet it: paths in UTF-8, a file read whole up
-// to a limit, and a file replaced atomically.
+// The file system as the tools meet it on both platforms: paths in UTF-8 and
+// a file read whole up to a limit; standard output's closed reader in
+// output.h. Writing and locking, which only the Linux tool does, are in
+// replacing.h and locking.h.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +10,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace files {
 
 // A path from UTF-8, whatever the system's narrow encoding is, and back.
 std::filesystem::path path_of(std::string_view utf8);
 std::string utf8_of(const std::filesystem::path& path);
+// The UTF-16 of a path given in UTF-8, as Windows' own calls take it.
+std::wstring wide_of(std::string_view utf8);
 
 // What a file that is not a regular one is, in words: "a directory", "a named pipe".
 std::string kind_of(std::filesystem::file_type type);
@@ -39,56 +44,22 @@ std::optional<std::string> read_head(const std::filesystem::path& path, std::siz
 // "cannot read SHOWN: WHY", the one wording of a refused read.
 std::string not_read(const std::string& shown, const Refusal& refusal);
 
-#if !defined(_WIN32)
-// All of `bytes` written to `fd`; false on any error, with errno set.
-bool write_all(int fd, std::string_view bytes);
+// The temporary files that a replacement of `target` (replacing.h) left
+// beside it when its process was killed before it could remove them, by
+// their full paths, sorted: only the names a replacement makes, never
+// another file. Looked for beside the file a link leads to, where they are
+// made.
+std::vector<std::filesystem::path> leftovers_of(const std::filesystem::path& target);
 
+// A file that could not be written, or a lock not had, in one line.
 struct WriteError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A file of our own beside `target`, renamed over it by commit() once it is
-// written and synced, so a reader sees the old file or the new one, never half
-// of either. The new file keeps the old one's permissions (a new one gets
-// 0644 less the umask). Unless committed, it is removed. Throws WriteError.
-class Replacement {
-public:
-  explicit Replacement(const std::filesystem::path& target);
-  ~Replacement();
-  Replacement(const Replacement&) = delete;
-  Replacement& operator=(const Replacement&) = delete;
-
-  const std::string& path() const { return temp_; }
-  void write(std::string_view bytes);
-  void commit();
-
-private:
-  std::filesystem::path target_;
-  std::string temp_;
+// Thrown when what reads the output (a pipe's other end, `head`) has closed
+// it: no fault of the tool's.
+struct ReaderClosed : WriteError {
+  using WriteError::WriteError;
 };
-
-// `bytes` written to `path` as a Unix tool writes its output: into a device
-// or a named pipe as it is, through a symbolic link to where it points, and
-// a regular file (or a new one) replaced whole by a Replacement, so that a
-// failed write leaves no cut file. Throws WriteError naming `shown`.
-void write_output(const std::filesystem::path& path, std::string_view bytes,
-                  const std::string& shown);
-
-// A hold on a source tree that one process at a time has exclusively (an
-// import, from its first read to its last rename) and any number share (the
-// readers that must not see half an import): flock on the tree's folder,
-// which leaves no file behind and ends with the process. Waits up to
-// `wait_seconds` for another's hold, then throws WriteError.
-class TreeLock {
-public:
-  TreeLock(const std::filesystem::path& root, bool exclusive, int wait_seconds);
-  ~TreeLock();
-  TreeLock(const TreeLock&) = delete;
-  TreeLock& operator=(const TreeLock&) = delete;
-
-private:
-  int fd_;
-};
-#endif
 
 } // namespace files

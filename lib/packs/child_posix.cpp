@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "lib/catalogue/finding.h"
+#include "lib/files/replacing.h"
 #include "lib/packs/child.h"
 #include "lib/packs/launch.h"
 
@@ -124,17 +125,8 @@ std::string run_child(const std::string& path, const std::vector<std::string>& k
 }
 
 void send(std::string_view bytes) {
-  const char* at = bytes.data();
-  std::size_t size = bytes.size();
-  while (size) {
-    const ssize_t written = write(child_out, at, size);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      _exit(3); // the parent is gone
-    at += written;
-    size -= static_cast<std::size_t>(written);
-  }
+  if (!files::write_all(child_out, bytes))
+    _exit(3); // the parent is gone
 }
 
 } // namespace packs::launch

@@ -12,7 +12,7 @@
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/identity.h"
 #include "lib/conventions/conventions.h"
-#include "lib/files/files.h"
+#include "lib/files/locking.h"
 #include "lib/po/gettext.h"
 #include "lib/po/po.h"
 #include "lib/po/positions.h"

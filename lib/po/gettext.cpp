@@ -18,7 +18,7 @@
 #endif
 
 #include "lib/catalogue/finding.h"
-#include "lib/files/files.h"
+#include "lib/files/replacing.h"
 
 namespace po {
 namespace {

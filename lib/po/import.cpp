@@ -11,7 +11,8 @@
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
-#include "lib/files/files.h"
+#include "lib/files/locking.h"
+#include "lib/files/replacing.h"
 #include "lib/po/po.h"
 #include "lib/po/reading.h"
 #include "lib/po/tree.h"
@@ -257,6 +258,9 @@ Imported import_catalogue(const fs::path& file, const std::string& shown,
   Plan plan = plan_import(tree, bytes, shown);
   if (!plan.result.findings.empty())
     return std::move(plan.result);
+  // what an import killed before its renames left is ours to remove, under the lock
+  for (const auto& [name, table] : tree.tables)
+    files::remove_leftovers(tree.root / name);
   // every table written in full before the first is renamed into place
   std::vector<std::unique_ptr<files::Replacement>> replacements;
   for (const auto& [name, out] : plan.rewritten) {

@@ -25,4 +25,10 @@ std::vector<std::string> lines_of(const std::string& text);
 // A folder of this test process's own, gone when it ends.
 const std::filesystem::path& scratch();
 
+// A device of the test's own in `folder`, so that no fault of a tool's can
+// harm the machine's: "null" (takes anything) or "full" (no space left). Empty
+// when devices cannot be made there (not root, or a file system mounted
+// nodev): the test then skips.
+std::filesystem::path own_device(const std::filesystem::path& folder, const std::string& kind);
+
 } // namespace support

@@ -1,6 +1,8 @@
 // The tests' runner, file reader and findings formatter.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +45,23 @@ std::vector<std::string> lines_of(const std::string& text) {
   for (std::string line; std::getline(in, line);)
     lines.push_back(line);
   return lines;
+}
+
+fs::path own_device(const fs::path& folder, const std::string& kind) {
+  const fs::path path = folder / ("own_" + kind);
+  const unsigned minor = kind == "full" ? 7 : 3;
+  if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, minor)) != 0)
+    return {};
+  // proven to act as the kind before a tool is let near it
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  const bool acts = fd >= 0 && (::write(fd, "x", 1) == 1) == (kind == "null");
+  if (fd >= 0)
+    ::close(fd);
+  if (!acts) {
+    ::unlink(path.c_str());
+    return {};
+  }
+  return path;
 }
 
 const fs::path& scratch() {

@@ -21,9 +21,10 @@ namespace fs = std::filesystem;
 constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
 
 int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> findings,
-           Output& output) {
+           Output& output, const std::string& notes = "") {
   for (const catalogue::Finding& f : findings)
     output.out += catalogue::finding_line(f) + '\n';
+  output.out += notes;
   output.out +=
       text::counted(sources.entries.size(), "entry", "entries") + ", " +
       (findings.empty() ? "no findings" : text::counted(findings.size(), "finding", "findings")) +
@@ -31,9 +32,28 @@ int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> fi
   return findings.empty() ? 0 : 1;
 }
 
+// A line for each temporary table that a killed import left: no finding, as
+// the pack is built from the tables alone, but a file nobody would keep.
+std::string leftover_notes(const fs::path& repository, const catalogue::Sources& sources) {
+  std::set<std::string> tables;
+  for (const catalogue::SourceEntry& e : sources.entries)
+    tables.insert(e.file);
+  std::string notes;
+  for (const std::string& table : tables)
+    for (const fs::path& left : files::leftovers_of(repository / files::path_of(table))) {
+      const fs::path inside = left.lexically_relative(repository);
+      notes += files::utf8_of(inside.empty() || *inside.begin() == ".." ? left : inside) +
+               ": a temporary table left by an import that was killed; the next import "
+               "removes it\n";
+    }
+  return notes;
+}
+
 int check_folder(const std::string& path, Output& output) {
-  conventions::Checked checked = conventions::check_tree(catalogue::repository_of(path));
-  return report(checked.sources, std::move(checked.findings), output);
+  const fs::path repository = catalogue::repository_of(path);
+  conventions::Checked checked = conventions::check_tree(repository);
+  const std::string notes = leftover_notes(repository, checked.sources);
+  return report(checked.sources, std::move(checked.findings), output, notes);
 }
 
 // Refuses, in words that say what it is, a file that cannot be a table.

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "lib/catalogue/sources.h"
-#include "lib/files/files.h"
+#include "lib/files/replacing.h"
 #include "lib/po/po.h"
 #include "tools/packtool/subcommand.h"
 

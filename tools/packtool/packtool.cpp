@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "lib/catalogue/entry.h"
+#include "lib/files/files.h"
+#include "lib/files/output.h"
 #include "lib/packs/child.h"
 #include "lib/text/utf.h"
 #include "tools/packtool/subcommand.h"
@@ -62,7 +64,8 @@ constexpr const char* kFooter =
     "diff finds differences, spell an unknown word or import a finding; 2 when the\n"
     "input is wrong (a missing file, a file that is no pack or table, an unknown\n"
     "subcommand or option), when the pack crashes or hangs while it is read, or when\n"
-    "the output cannot be written, with one line on standard error.";
+    "the output cannot be written, with one line on standard error. A reader that\n"
+    "closes the output early (packtool dump ... | head) changes nothing of this.";
 
 // One line, whatever the parser's message holds.
 std::string one_line(std::string message) {
@@ -129,21 +132,26 @@ int main_with(std::vector<std::string> args) {
     output.err = "packtool: " + why + '\n';
     status = 2;
   };
+  files::hear_closed_readers();
   try {
     status = run(std::move(args), output);
+  } catch (const files::ReaderClosed&) {
+    // an output named by -o whose reader went away: as when standard output's does
+    status = 0;
   } catch (const std::bad_alloc&) {
     refuse("out of memory");
   } catch (const std::exception& e) {
     refuse(e.what());
   }
-  // A full disk or a closed pipe is an error too, not a result nobody got.
+  // A full disk is an error too, not a result nobody got; a reader that
+  // closed the pipe (head) took what it wanted, and the status stays the run's.
   errno = 0;
   const bool written =
       std::fwrite(output.out.data(), 1, output.out.size(), stdout) == output.out.size() &&
       std::fflush(stdout) == 0;
   const int error = errno;
   std::fwrite(output.err.data(), 1, output.err.size(), stderr);
-  if (!written) {
+  if (!written && !files::reader_closed(stdout, error)) {
     const std::string line = std::string("packtool: cannot write the output: ") +
                              (error ? std::strerror(error) : "write error") + '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);

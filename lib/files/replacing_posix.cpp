@@ -1,0 +1,160 @@
+// Writing on Linux: one write loop, files replaced by rename, output written
+// where a Unix tool would.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#include "lib/files/replacing.h"
+#include "lib/files/temporaries.h"
+
+namespace files {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The descriptor of this process that `path` names, as /dev/stdout or
+// /proc/self/fd/1 do; such a link would lead to a file or a pipe:[N] that is
+// no path at all.
+std::optional<int> descriptor_named(const fs::path& path) {
+  std::error_code failed;
+  const std::string at = fs::absolute(path, failed).lexically_normal().string();
+  if (failed)
+    return std::nullopt;
+  for (const auto& [name, fd] :
+       {std::pair{"/dev/stdin", 0}, {"/dev/stdout", 1}, {"/dev/stderr", 2}})
+    if (at == name)
+      return fd;
+  const std::string self = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  for (const std::string folder :
+       {"/dev/fd/", "/proc/self/fd/", "/proc/thread-self/fd/", self.c_str()}) {
+    if (!at.starts_with(folder) || at.size() == folder.size())
+      continue;
+    int fd = -1;
+    const char* end = at.data() + at.size();
+    const auto [stop, error] = std::from_chars(at.data() + folder.size(), end, fd);
+    if (error == std::errc() && stop == end)
+      return fd;
+  }
+  return std::nullopt;
+}
+
+[[noreturn]] void fail(const std::string& shown, int error) {
+  const std::string line = "cannot write " + shown + ": " + std::strerror(error ? error : EIO);
+  if (error == EPIPE)
+    throw ReaderClosed(line);
+  throw WriteError(line);
+}
+
+} // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+Replacement::Replacement(const fs::path& target) {
+  std::string why;
+  const std::optional<fs::path> end = temporaries::link_end(target, why);
+  if (!end)
+    throw WriteError("cannot write " + utf8_of(target) + ": " + why);
+  target_ = *end;
+  // hidden beside the target, so the rename stays within one file system
+  std::string name = utf8_of(target_.parent_path() / path_of(temporaries::leaf(target_)));
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0)
+    throw WriteError("cannot write beside " + utf8_of(target_) + ": " + std::strerror(errno));
+  temp_ = name;
+  struct stat old;
+  mode_t mode = 0;
+  if (::stat(target_.c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0644 & ~mask;
+  }
+  if (::fchmod(fd_, mode) != 0)
+    throw WriteError("cannot write beside " + utf8_of(target_) + ": " + std::strerror(errno));
+}
+
+Replacement::~Replacement() {
+  if (fd_ >= 0)
+    ::close(fd_);
+  if (!temp_.empty())
+    ::unlink(temp_.c_str());
+}
+
+void Replacement::write(std::string_view bytes) {
+  errno = 0;
+  const bool ok = fd_ >= 0 && ::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0 &&
+                  write_all(fd_, bytes) && ::fsync(fd_) == 0;
+  if (!ok)
+    throw WriteError("cannot write " + utf8_of(target_) + ": " +
+                     std::strerror(errno ? errno : EIO));
+}
+
+void Replacement::commit() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0)
+    throw WriteError("cannot write " + utf8_of(target_) + ": " + std::strerror(errno));
+  if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    throw WriteError("cannot replace " + utf8_of(target_) + ": " + std::strerror(errno));
+  temp_.clear();
+}
+
+void remove_leftovers(const fs::path& target) {
+  for (const fs::path& left : leftovers_of(target))
+    if (::unlink(left.c_str()) != 0 && errno != ENOENT)
+      throw WriteError("cannot remove " + utf8_of(left) + ": " + std::strerror(errno));
+}
+
+void write_output(const fs::path& path, std::string_view bytes, const std::string& shown) {
+  std::string why;
+  const std::optional<fs::path> end = temporaries::link_end(
+      path, why, [](const fs::path& p) { return descriptor_named(p).has_value(); });
+  if (!end)
+    throw WriteError("cannot write " + shown + ": " + why);
+  const fs::path& target = *end;
+  if (const std::optional<int> fd = descriptor_named(target)) {
+    // as it is, wherever it leads: a log opened to append, a pipe, a terminal
+    if (!write_all(*fd, bytes))
+      fail(shown, errno);
+    return;
+  }
+  std::error_code failed;
+  const fs::file_status status = fs::status(target, failed);
+  if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) {
+    Replacement out(target);
+    out.write(bytes);
+    out.commit();
+    return;
+  }
+  if (failed)
+    throw WriteError("cannot write " + shown + ": " + failed.message());
+  if (status.type() == fs::file_type::directory)
+    throw WriteError("cannot write " + shown + ": it is a directory");
+  // a device or a pipe takes the bytes as they come
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  bool ok = fd >= 0 && write_all(fd, bytes);
+  const int error = errno;
+  if (fd >= 0)
+    ok = ::close(fd) == 0 && ok;
+  if (!ok)
+    fail(shown, error);
+}
+
+} // namespace files
