@@ -101,9 +101,7 @@ std::string why_it_stays(const SourceEntry& e, std::u16string_view text) {
   return conventions::host_text_problem(e.key, text);
 }
 
-std::string table_line(const SourceEntry& e) {
-  return " (" + e.file + ':' + std::to_string(e.line) + ')';
-}
+catalogue::Position table_line(const SourceEntry& e) { return {e.file, e.line}; }
 
 // Each changed table rewritten: only the body of each changed text
 // replaced, the rest kept byte for byte.
@@ -160,59 +158,60 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   std::vector<Change> changes;
   std::map<std::string, int, std::less<>> po_line; // key -> its line in the PO file
   for (const PoEntry& p : entries) {
-    const std::string at = shown + ':' + std::to_string(p.line) + ": ";
+    const auto finding = [&](std::string problem, const SourceEntry* e = nullptr) {
+      result.findings.push_back({p.key.value_or(""), shown, p.line, std::move(problem),
+                                 e ? std::optional(table_line(*e)) : std::nullopt});
+    };
     if (!p.key) {
-      result.findings.push_back(at + "the entry has no msgctxt, so it names no key");
+      finding("the entry has no msgctxt, so it names no key");
       continue;
     }
     const std::string& key = *p.key;
-    const std::string named = at + printable(key) + ": ";
     if (!tree.host_keys.count(key)) {
-      result.findings.push_back(named + not_the_hosts(key, tree.host));
+      finding(not_the_hosts(key, tree.host));
       continue;
     }
     const SourceEntry* found = tree.entry(key);
     if (!found) {
-      result.findings.push_back(named + "not a key of the catalogue");
+      finding("not a key of the catalogue");
       continue;
     }
     const SourceEntry& e = *found;
     if (!po_line.emplace(key, p.line).second) {
-      result.findings.push_back(named + "the key stands twice in the file" + table_line(e));
+      finding("the key stands twice in the file", &e);
       continue;
     }
     if (p.plural) {
-      result.findings.push_back(
-          named + "the entry has plural forms, which no text of the pack has" + table_line(e));
+      finding("the entry has plural forms, which no text of the pack has", &e);
       continue;
     }
     if (p.msgstr.empty() && e.text.empty())
       continue; // an empty text by design, nothing to translate
     if (p.msgstr.empty() || p.fuzzy) {
       result.skipped.push_back(
-          named + "left alone: " + (p.msgstr.empty() ? "no translation" : "marked fuzzy"));
+          {key, shown, p.line,
+           std::string("left alone: ") + (p.msgstr.empty() ? "no translation" : "marked fuzzy")});
       continue;
     }
     std::string why;
     std::u16string text = text_of(p.msgstr, why);
     if (!why.empty()) {
-      result.findings.push_back(named + why + table_line(e));
+      finding(why, &e);
       continue;
     }
     // a repeated import, or one cut short, finds its text already there; an
     // entry not edited leaves a newer table text as it is
-    const std::string now = text::utf8(e.text);
     if (text == e.text || p.msgstr == p.msgid)
       continue;
-    if (p.msgid != now) {
-      result.findings.push_back(named + "the table's text changed since the export, to \"" + now +
-                                "\", neither the msgid nor this translation: export again and "
-                                "carry the translation over" +
-                                table_line(e));
+    if (p.msgid != text::utf8(e.text)) {
+      finding("the table's text changed since the export, to " + text::in_quotes(e.text) +
+                  ", neither the msgid nor this translation: export again and carry the "
+                  "translation over",
+              &e);
       continue;
     }
     if (std::string fixed = why_it_stays(e, text); !fixed.empty()) {
-      result.findings.push_back(named + fixed + table_line(e));
+      finding(fixed, &e);
       continue;
     }
     changes.push_back({&e, std::move(text)});
@@ -225,16 +224,12 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   std::sort(in_place.begin(), in_place.end());
   for (const catalogue::Finding& f : tree.findings(in_place)) {
     const auto in_po = po_line.find(f.key);
-    result.findings.push_back(in_po == po_line.end()
-                                  ? catalogue::finding_line(f)
-                                  : shown + ':' + std::to_string(in_po->second) + ": " + f.key +
-                                        ": " + f.problem + " (" + f.file + ':' +
-                                        std::to_string(f.line) + ')');
+    if (in_po == po_line.end())
+      result.findings.push_back(f);
+    else
+      result.findings.push_back(
+          {f.key, shown, in_po->second, f.problem, catalogue::Position{f.file, f.line}});
   }
-  for (std::string& line : result.findings)
-    line = printable(line);
-  for (std::string& line : result.skipped)
-    line = printable(line);
   result.changed = changes.size();
   plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {

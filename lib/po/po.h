@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/catalogue/finding.h"
+
 namespace po {
 
 struct Tree;
@@ -19,11 +21,11 @@ struct Tree;
 std::string export_catalogue(const std::filesystem::path& repository, bool template_only);
 
 struct Imported {
-  std::size_t changed = 0;          // entries whose text the PO changes
-  std::vector<std::string> tables;  // tables rewritten (or to be), relative to the repository
-  std::vector<std::string> skipped; // "PO:LINE: KEY: left alone: why"
-  std::vector<std::string>
-      findings; // "PO:LINE: KEY: problem (TABLE:LINE)"; none, or nothing is written
+  std::size_t changed = 0;         // entries whose text the PO changes
+  std::vector<std::string> tables; // tables rewritten (or to be), relative to the repository
+  std::vector<catalogue::Finding> skipped; // at the PO's line: "left alone: why"
+  // at the PO's line, then the table's; none, or nothing is written
+  std::vector<catalogue::Finding> findings;
 };
 
 // What an import of the PO file `bytes` would make of `tree`, in memory: the

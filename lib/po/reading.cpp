@@ -78,11 +78,11 @@ std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& sho
     const Scanned& s = (*scanned)[i];
     if (s.obsolete)
       continue;
-    const std::string at = shown + ':' + std::to_string(s.nul_line ? s.nul_line : s.line) + ": ";
     if (s.nul_line)
-      throw BadInput(at + (s.has_context ? as_cut(s.context).data() + std::string(": ") : "") +
-                     "the entry holds a NUL (\\0, an escape whose low 8 bits are 0, or the byte "
-                     "itself), which a text cannot hold");
+      throw BadInput(catalogue::finding_line(
+          {s.has_context ? std::string(as_cut(s.context)) : "", shown, s.nul_line,
+           "the entry holds a NUL (\\0, an escape whose low 8 bits are 0, or the byte itself), "
+           "which a text cannot hold"}));
     if (!s.has_context && s.id.empty())
       continue; // the header
     PoEntry e{s.line, std::nullopt, po_message_msgid(m), s.plural ? "" : po_message_msgstr(m)};

@@ -61,8 +61,8 @@ Tree::Tree(const fs::path& repository) : root(repository) {
   for (std::size_t i = 0; i < sources.entries.size(); ++i) {
     const catalogue::SourceEntry& e = sources.entries[i];
     if (!index.emplace(e.key, i).second)
-      throw BadInput(e.file + ':' + std::to_string(e.line) + ": " + e.key +
-                     ": key is declared twice in the tables (see packtool check)");
+      throw BadInput(catalogue::finding_line(
+          {e.key, e.file, e.line, "key is declared twice in the tables (see packtool check)"}));
     if (!tables.count(e.file))
       tables.emplace(e.file, Table(read_whole(root / e.file, e.file)));
   }

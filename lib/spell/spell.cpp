@@ -11,6 +11,7 @@
 
 #include "lib/catalogue/host_contract.h"
 #include "lib/files/files.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 
 namespace spell {
@@ -143,7 +144,7 @@ void Dictionary::add_words(const fs::path& list) {
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
-    const std::string where = list.string() + ':' + std::to_string(number) + ": ";
+    const std::string where = catalogue::position(list.string(), number) + ": ";
     if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
       line.erase(0, 3);
     line.erase(std::min(line.find('#'), line.size()));
@@ -200,9 +201,16 @@ Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictio
             std::find(unknown.begin(), unknown.end(), part) == unknown.end())
           unknown.emplace_back(part);
     }
-    for (const std::u16string& word : unknown)
+    for (const std::u16string& word : unknown) {
+      // in the tables' notation, so a finding stays one line whatever the dictionary holds
+      std::string suggested;
+      for (const std::string& s : dictionary.suggestions(word))
+        suggested += (suggested.empty() ? "" : ", ") + text::outside(s, kMaxWordBytes);
       report.findings.push_back(
-          {e.key, e.file, e.line, in_utf8(word), dictionary.suggestions(word)});
+          {e.key, e.file, e.line,
+           "unknown word \"" + text::outside(in_utf8(word), kMaxWordBytes) + "\" (" +
+               (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) + ")"});
+    }
   }
   return report;
 }

@@ -68,6 +68,26 @@ std::string notation(std::u16string_view units, bool escape_quotes) {
 
 std::string in_quotes(std::u16string_view units) { return '"' + notation(units, true) + '"'; }
 
+std::string outside(std::string_view bytes, std::size_t limit) {
+  std::u16string units;
+  std::size_t taken = 0;
+  for (; !bytes.empty() && taken < limit; ++taken) {
+    const std::optional<Decoded> d = decode_utf8(bytes);
+    append_utf16(d ? d->c : U'\uFFFD', units);
+    bytes.remove_prefix(d ? d->size : 1);
+  }
+  return notation(units, true) + (bytes.empty() ? "" : "...");
+}
+
+std::size_t characters(std::string_view bytes) {
+  std::size_t n = 0;
+  for (; !bytes.empty(); ++n) {
+    const std::optional<Decoded> d = decode_utf8(bytes);
+    bytes.remove_prefix(d ? d->size : 1);
+  }
+  return n;
+}
+
 std::string read_escape(std::string_view& rest, std::u16string& units) {
   if (rest.empty())
     return "the text has no closing double quote";

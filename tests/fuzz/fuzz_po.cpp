@@ -100,8 +100,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!why.empty() && why.find('\n') == why.npos);
     return 0;
   }
-  for (const std::string& line : plan->result.findings)
+  for (const catalogue::Finding& f : plan->result.findings) {
+    const std::string line = catalogue::finding_line(f);
     require(!line.empty() && line.find('\n') == line.npos);
+  }
   if (!plan->result.findings.empty())
     return 0;
   // every text the new tables change is the PO file's translation of its key, whole

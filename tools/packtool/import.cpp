@@ -35,10 +35,10 @@ Run add_import(CLI::App& app) {
   return [options](Output& o) {
     const std::filesystem::path repository = catalogue::repository_of(options->dir);
     const po::Imported imported = po::import_catalogue(options->file, options->file, repository);
-    for (const std::string& s : imported.skipped)
-      o.out += s + '\n';
-    for (const std::string& f : imported.findings)
-      o.out += f + '\n';
+    for (const catalogue::Finding& s : imported.skipped)
+      o.out += catalogue::finding_line(s) + '\n';
+    for (const catalogue::Finding& f : imported.findings)
+      o.out += catalogue::finding_line(f) + '\n';
     const std::size_t n = imported.findings.size();
     const std::string changes = text::counted(imported.changed, "text", "texts") +
                                 (n ? " would have changed in " : " changed in ") +
