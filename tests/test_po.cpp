@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -448,15 +449,15 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
       {"beyond the BMP",
        with_msgstr(po, "GetTrMnuRevert", "Ava 😀"),
        1,
-       {"GetTrMnuRevert: the translation holds U+1F600, a character outside the Basic "
+       {"GetTrMnuRevert: the msgstr holds U+1F600, a character outside the Basic "
         "Multilingual Plane, which a text cannot hold (" +
         revert + ")"}},
       {"every slip, each at its PO line and table line",
        with_msgstr(with_msgstr(po, "GetTrMnuNew", "Uue pildi tegemine "), "GetTrMnuRevert",
                    "Ava 😀"),
        1,
-       {"GetTrMnuNew: text ends with a space (" + made + ")",
-        "GetTrMnuRevert: the translation holds U+1F600"}},
+       {"GetTrMnuNew: the msgstr ends with a space (" + made + ")",
+        "GetTrMnuRevert: the msgstr holds U+1F600"}},
   };
   for (const auto& w : kWrong) {
     const Outcome r = imported(w.po);
@@ -479,12 +480,13 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
         if (l.find(says) != l.npos)
           line = l;
       EXPECT_NE(line, "") << w.what << ": no line with \"" << says << "\" in\n" << r.out << r.err;
-      // the PO line named: the entry's msgctxt, or the string that holds the NUL
+      // the PO line named: where it is mended, the msgctxt of a wrong key, the
+      // msgstr of a wrong translation, the string that holds a NUL
       const std::string named = named_line(w.po, line);
       const std::string key = says.substr(0, says.find(':'));
+      const bool in_msgstr = says.find("NUL") != says.npos || says.find("msgstr") != says.npos;
       if (says.starts_with("GetTr")) {
-        EXPECT_NE(named.find(says.find("NUL") != says.npos ? "msgstr \"" : "\"" + key + "\""),
-                  named.npos)
+        EXPECT_NE(named.find(in_msgstr ? "msgstr \"" : "\"" + key + "\""), named.npos)
             << w.what << ": " << line << " names the line " << named;
       }
     }
@@ -536,8 +538,8 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
                                      std::tuple{"GetTrMnuBlurMore", "Tugevam udustamine", blur}})
     EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +
                          now +
-                         "\", neither the msgid nor this translation: export again and "
-                         "carry the translation over (" +
+                         "\", neither the msgid nor this msgstr: export again and "
+                         "carry the msgstr over (" +
                          at.file + ':' + std::to_string(at.line) + ")\n"),
               r.out.npos)
         << key << '\n'
@@ -558,9 +560,9 @@ TEST_F(PoFiles, AByteOrderMarkIsTaken) {
 }
 
 // A text the host fixes stays as the host ships it: the change is refused,
-// each at its PO line with the host's text and ours, and nothing is written,
-// not even a change to a text of the pack's own beside it. The same change
-// stands once its departure is named.
+// each at its msgstr line with the host's text and ours, in the words of a
+// PO file, and nothing is written, not even a change to a text of the pack's
+// own beside it. The same change stands once its departure is named.
 TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
   const struct {
     const char* key;
@@ -583,8 +585,7 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
   EXPECT_EQ(support::tree_contents(tree_), before);
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), std::size(kChanges) + 1) << r.out;
-  // the host's texts are no part of the plan: ours alone would have landed
-  EXPECT_EQ(lines.back(), "4 findings, nothing written (1 text would have changed in 1 table)");
+  EXPECT_EQ(lines.back(), "4 findings, nothing written (5 texts would have changed in 3 tables)");
   std::vector<conventions::Departure> named;
   for (const auto& c : kChanges) {
     const catalogue::HostText* host = catalogue::host_text(c.key);
@@ -598,15 +599,15 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
         line = l;
     const std::string says = "the host fixes this text as " + text::in_quotes(host->text) + " (" +
                              catalogue::kHostTextFile + ':' + std::to_string(host->line) +
-                             "), but the table has " + text::in_quotes(ours) +
-                             ": write the host's text back, or name the departure and its "
+                             "), but the msgstr has " + text::in_quotes(ours) +
+                             ": set the msgstr back to its msgid, or name the departure and its "
                              "reason in " +
                              conventions::kDepartureFile + " (" + where + ")";
     EXPECT_TRUE(line.ends_with(": " + std::string(c.key) + ": " + says))
         << c.key << " (" << where << "): the host's " << text::in_quotes(host->text) << ", ours "
         << text::in_quotes(ours) << "; expected the line\n  " << says << "\namong\n"
         << r.out;
-    EXPECT_EQ(named_line(po, line), "msgctxt \"" + std::string(c.key) + "\"") << line;
+    EXPECT_EQ(named_line(po, line), "msgstr \"" + std::string(c.msgstr) + "\"") << line;
     named.push_back({host->key, ours, "a departure of the test's", 1});
   }
   // named, each departure lets its text stand, and that text alone
@@ -616,7 +617,7 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
         << c.key;
   }
   // a table that strayed from the host's text stops an import of ours too,
-  // since the tree it would leave fails check
+  // since the tree it would leave fails check; its msgid is the table's now
   const catalogue::SourceEntry blur = source("GetTrMnuBlur");
   tree_copy_.replace(blur.file, "u\"Ähmastamine\"", "u\"Udustamine\"");
   const auto strayed = support::tree_contents(tree_);
@@ -630,11 +631,71 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
       ": GetTrMnuBlur: the host fixes this text as \"Ähmastamine\" (" +
       std::string(catalogue::kHostTextFile) + ':' +
       std::to_string(catalogue::host_text("GetTrMnuBlur")->line) +
-      "), but the table has \"Udustamine\": write the host's text back, or name the departure "
-      "and its reason in lib/conventions/departures.def (" +
+      "), but the msgstr has \"Udustamine\": write the host's text into the msgstr, or name the "
+      "departure and its reason in lib/conventions/departures.def (" +
       blur.file + ':' + std::to_string(blur.line) + ")"))
       << said[0];
-  EXPECT_EQ(named_line(ours, said[0]), "msgctxt \"GetTrMnuBlur\"") << said[0];
+  EXPECT_EQ(named_line(ours, said[0]), "msgstr \"Udustamine\"") << said[0];
+}
+
+// The import says what check says of the tree it would write, each finding
+// at the entry's msgstr line and then the table's, by PO line, in the words
+// of a PO file: a directive made another in a host's format text is both a
+// directive finding and a host-text one.
+TEST_F(PoFiles, ImportSaysWhatCheckSaysAtTheMsgstr) {
+  const struct {
+    const char* key;
+    const char* msgstr; // in PO notation
+    std::string table_from, table_to;
+  } kSlips[] = {
+      {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\")", "%s%%\")"},
+      {"GetTrMnuNew", "Uue pildi tegemine ", "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine \""},
+  };
+  std::string po = exported();
+  for (const auto& c : kSlips)
+    po = with_msgstr(po, c.key, c.msgstr);
+  const Outcome r = imported(po);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  std::vector<std::string> said = lines_of(r.out);
+  ASSERT_FALSE(said.empty());
+  said.pop_back(); // the count
+  const std::string opacity =
+      source("GetTrFmtOpacity").file + ':' + std::to_string(source("GetTrFmtOpacity").line);
+  for (const std::string says :
+       {": GetTrFmtOpacity: the host passes %d, the msgstr has %s", ": GetTrFmtOpacity: the host "
+                                                                    "fixes this text as"}) {
+    const auto line = std::find_if(said.begin(), said.end(),
+                                   [&](const std::string& l) { return l.find(says) != l.npos; });
+    ASSERT_NE(line, said.end()) << says << " in\n" << r.out;
+    EXPECT_TRUE(line->ends_with(" (" + opacity + ")")) << *line;
+    EXPECT_EQ(named_line(po, *line), "msgstr \"Läbipaistmatus : %s%%\"") << *line;
+  }
+
+  // the same slips in the tables, as check reports them
+  for (const auto& c : kSlips)
+    tree_copy_.replace(source(c.key).file, c.table_from, c.table_to);
+  const Outcome checked = tool({"check", tree_.string()});
+  EXPECT_EQ(checked.status, 1) << checked.out << checked.err;
+  std::vector<std::string> check_lines = lines_of(checked.out);
+  check_lines.pop_back();
+  ASSERT_EQ(said.size(), check_lines.size()) << r.out << "check:\n" << checked.out;
+  int last = 0;
+  for (const std::string& in_check : check_lines) {
+    // "TABLE:LINE: KEY: ..." becomes "PO:LINE: KEY: ... (TABLE:LINE)"
+    const std::string table = in_check.substr(0, in_check.find(": "));
+    const std::string key =
+        in_check.substr(table.size(), in_check.find(": ", table.size() + 2) - table.size());
+    const auto line = std::find_if(said.begin(), said.end(), [&](const std::string& l) {
+      return l.find(key + ": ") != l.npos && l.ends_with(" (" + table + ")");
+    });
+    EXPECT_NE(line, said.end()) << in_check << " not in the import's\n" << r.out;
+  }
+  for (const std::string& l : said) {
+    const int at = std::stoi(l.substr(l.find(".po:") + 4));
+    EXPECT_LE(last, at) << "not by PO line:\n" << r.out;
+    last = at;
+    EXPECT_EQ(l.find("the table has"), l.npos) << l;
+  }
 }
 
 // Export tells a translator which texts are the host's, and no others.

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "lib/catalogue/finding.h"
+#include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/files/files.h"
@@ -35,13 +36,13 @@ std::u16string text_of(std::string_view s, std::string& why) {
   while (!s.empty()) {
     const std::optional<text::Decoded> d = text::decode_utf8(s);
     if (!d) {
-      why = "the translation is not valid UTF-8";
+      why = "the msgstr is not valid UTF-8";
       return {};
     }
     if (d->c > 0xFFFF) {
       char name[16];
       std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(d->c));
-      why = std::string("the translation holds ") + name +
+      why = std::string("the msgstr holds ") + name +
             ", a character outside the Basic Multilingual Plane, which a text cannot hold";
       return {};
     }
@@ -94,11 +95,22 @@ std::string not_the_hosts(std::string_view key, const catalogue::HostKeys& host)
   return why;
 }
 
-// Whether the entry `e` may take `text` from a PO file: empty when it may,
-// else why not. A text the host fixes stays as the host ships it, unless a
-// departure from it is named; an identity entry keeps its form.
-std::string why_it_stays(const SourceEntry& e, std::u16string_view text) {
-  return conventions::host_text_problem(e.key, text);
+// A finding of the check in the words of a PO file, whose translator edits
+// a msgstr, not a table line. `msgid_is_hosts` when the msgid is the text
+// the host fixes, so that setting it back mends the finding.
+std::string in_po_terms(std::string problem, bool msgid_is_hosts) {
+  if (problem.starts_with("text "))
+    problem.replace(0, 5, "the msgstr ");
+  const std::pair<std::string_view, std::string_view> kWords[] = {
+      {", but the table has ", ", but the msgstr has "},
+      {", the text has ", ", the msgstr has "},
+      {"write the host's text back", msgid_is_hosts ? "set the msgstr back to its msgid"
+                                                    : "write the host's text into the msgstr"},
+  };
+  for (const auto& [table, po] : kWords)
+    if (const std::size_t at = problem.find(table); at != problem.npos)
+      problem.replace(at, table.size(), po);
+  return problem;
 }
 
 catalogue::Position table_line(const SourceEntry& e) { return {e.file, e.line}; }
@@ -156,33 +168,35 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   Plan plan;
   Imported& result = plan.result;
   std::vector<Change> changes;
-  std::map<std::string, int, std::less<>> po_line; // key -> its line in the PO file
+  std::map<std::string, int, std::less<>> taken; // key -> its msgstr line, for a text taken
+  std::set<std::string, std::less<>> seen;
   for (const PoEntry& p : entries) {
-    const auto finding = [&](std::string problem, const SourceEntry* e = nullptr) {
-      result.findings.push_back({p.key.value_or(""), shown, p.line, std::move(problem),
+    const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr) {
+      result.findings.push_back({p.key.value_or(""), shown, line, std::move(problem),
                                  e ? std::optional(table_line(*e)) : std::nullopt});
     };
+    // what names the key is mended at the msgctxt, a translation at its msgstr
     if (!p.key) {
-      finding("the entry has no msgctxt, so it names no key");
+      finding(p.line, "the entry has no msgctxt, so it names no key");
       continue;
     }
     const std::string& key = *p.key;
     if (!tree.host_keys.count(key)) {
-      finding(not_the_hosts(key, tree.host));
+      finding(p.line, not_the_hosts(key, tree.host));
       continue;
     }
     const SourceEntry* found = tree.entry(key);
     if (!found) {
-      finding("not a key of the catalogue");
+      finding(p.line, "not a key of the catalogue");
       continue;
     }
     const SourceEntry& e = *found;
-    if (!po_line.emplace(key, p.line).second) {
-      finding("the key stands twice in the file", &e);
+    if (!seen.insert(key).second) {
+      finding(p.line, "the key stands twice in the file", &e);
       continue;
     }
     if (p.plural) {
-      finding("the entry has plural forms, which no text of the pack has", &e);
+      finding(p.msgstr_line, "the entry has plural forms, which no text of the pack has", &e);
       continue;
     }
     if (p.msgstr.empty() && e.text.empty())
@@ -196,40 +210,48 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     std::string why;
     std::u16string text = text_of(p.msgstr, why);
     if (!why.empty()) {
-      finding(why, &e);
+      finding(p.msgstr_line, why, &e);
       continue;
     }
     // a repeated import, or one cut short, finds its text already there; an
     // entry not edited leaves a newer table text as it is
-    if (text == e.text || p.msgstr == p.msgid)
-      continue;
-    if (p.msgid != text::utf8(e.text)) {
-      finding("the table's text changed since the export, to " + text::in_quotes(e.text) +
-                  ", neither the msgid nor this translation: export again and carry the "
-                  "translation over",
+    const bool same = text == e.text || p.msgstr == p.msgid;
+    if (!same && p.msgid != text::utf8(e.text)) {
+      finding(p.msgstr_line,
+              "the table's text changed since the export, to " + text::in_quotes(e.text) +
+                  ", neither the msgid nor this msgstr: export again and carry the msgstr over",
               &e);
       continue;
     }
-    if (std::string fixed = why_it_stays(e, text); !fixed.empty()) {
-      finding(fixed, &e);
-      continue;
-    }
-    changes.push_back({&e, std::move(text)});
+    taken.emplace(key, p.msgstr_line);
+    if (!same)
+      changes.push_back({&e, std::move(text)});
   }
 
-  // the tree as it would be, checked as packtool check checks it
+  // the tree as it would be, checked as packtool check checks it; a finding
+  // on an entry the PO file gives stands at its msgstr
   Tree::Changes in_place;
   for (const Change& c : changes)
     in_place.emplace_back(static_cast<std::size_t>(c.entry - tree.sources.entries.data()), c.text);
   std::sort(in_place.begin(), in_place.end());
   for (const catalogue::Finding& f : tree.findings(in_place)) {
-    const auto in_po = po_line.find(f.key);
-    if (in_po == po_line.end())
+    const auto in_po = taken.find(f.key);
+    const catalogue::SourceEntry* e = in_po == taken.end() ? nullptr : tree.entry(f.key);
+    if (!e || e->file != f.file || e->line != f.line) {
       result.findings.push_back(f);
-    else
-      result.findings.push_back(
-          {f.key, shown, in_po->second, f.problem, catalogue::Position{f.file, f.line}});
+      continue;
+    }
+    const catalogue::HostText* host = catalogue::host_text(f.key);
+    result.findings.push_back({f.key, shown, in_po->second,
+                               in_po_terms(f.problem, host && host->text == e->text),
+                               catalogue::Position{f.file, f.line}});
   }
+  // by the PO's line, the tables' own findings after
+  std::stable_sort(result.findings.begin(), result.findings.end(),
+                   [&](const catalogue::Finding& a, const catalogue::Finding& b) {
+                     const bool a_po = a.file == shown, b_po = b.file == shown;
+                     return a_po != b_po ? a_po : a_po && a.line < b.line;
+                   });
   result.changed = changes.size();
   plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {

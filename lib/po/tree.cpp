@@ -2,7 +2,7 @@
 #include "lib/po/tree.h"
 
 #include "lib/catalogue/finding.h"
-#include "lib/conventions/conventions.h"
+#include "lib/conventions/tree.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 
@@ -84,7 +84,7 @@ const std::vector<catalogue::Finding>& Tree::findings(const Changes& changes) co
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
-  return checked_.emplace(changes, conventions::check_all(would_be.views())).first->second;
+  return checked_.emplace(changes, conventions::check_sources(root, would_be)).first->second;
 }
 
 const catalogue::SourceEntry* Tree::entry(std::string_view key) const {

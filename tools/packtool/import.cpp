@@ -24,10 +24,10 @@ Run add_import(CLI::App& app) {
       "file that is no PO file, not UTF-8, holds a NUL in any spelling or no entry of the\n"
       "catalogue is refused in one line, exit status 2. Every other problem (an entry that\n"
       "names no key of the host's, a table changed since the export to a third text, a\n"
-      "character beyond U+FFFF) and every finding of the check on the tables the import\n"
-      "would make is listed with the PO file's line, then the table's; then nothing is\n"
-      "written and the exit status is 1. One import at a time works on a tree; another waits\n"
-      "for it.");
+      "character beyond U+FFFF) and every finding packtool check makes of the tables the\n"
+      "import would write is listed at the PO file's line (the msgstr, or the msgctxt of a\n"
+      "wrong key), then the table's, by PO line; then nothing is written and the exit status\n"
+      "is 1. One import at a time works on a tree; another waits for it.");
   command->add_option("FILE", options->file, "the PO file, as packtool export wrote it")
       ->required();
   command->add_option("DIR", options->dir,
