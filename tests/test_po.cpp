@@ -698,6 +698,61 @@ TEST_F(PoFiles, ImportSaysWhatCheckSaysAtTheMsgstr) {
   }
 }
 
+// A dry run lists what the import would do, exits as it would, and writes
+// nothing; the import run after it does just that.
+TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
+  const std::string base = exported();
+  const std::string edited = with_msgstr(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine"),
+                                         "GetTrMnuBlurMore", "Tugevam hägustamine");
+  const struct {
+    const char* what;
+    std::string po;
+    int status;
+    std::vector<std::string> says; // whole lines, after "PO:LINE: "
+  } kRuns[] = {
+      // the last lands
+      {"a finding",
+       with_msgstr(edited, "GetTrMnuRevert", "Ennistamine "),
+       1,
+       {"GetTrMnuRevert: the msgstr ends with a space (" + source("GetTrMnuRevert").file + ':' +
+            std::to_string(source("GetTrMnuRevert").line) + ")",
+        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
+        "GetTrMnuRevert: \"Ennistamine\" → \"Ennistamine \"",
+        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+        "1 finding, nothing written (3 texts would have changed in 2 tables)"}},
+      {"no PO file", "hello, world\n", 2, {}},
+      {"two changes and an entry left alone",
+       with_msgstr(edited, "GetTrMnuOpen", ""),
+       0,
+       {"GetTrMnuOpen: left alone: no translation",
+        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
+        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+        "2 texts would change in 2 tables, 1 left alone, no findings, nothing written (a dry "
+        "run)"}},
+  };
+  for (const auto& run : kRuns) {
+    const auto before = support::tree_contents(tree_);
+    support::write_file(dir_ / "received.po", run.po);
+    const Outcome dry =
+        tool({"import", "--dry-run", (dir_ / "received.po").string(), tree_.string()});
+    EXPECT_EQ(dry.status, run.status) << run.what << '\n' << dry.out << dry.err;
+    EXPECT_EQ(support::tree_contents(tree_), before) << run.what;
+    std::vector<std::string> lines = lines_of(dry.out);
+    for (std::string& l : lines)
+      if (l.find(".po:") != l.npos)
+        l = l.substr(l.find(": ", l.find(".po:")) + 2);
+    EXPECT_EQ(lines, run.says) << run.what << '\n' << dry.out;
+    if (run.status == 2) {
+      EXPECT_TRUE(dry.err.starts_with("packtool: ") && lines_of(dry.err).size() == 1) << dry.err;
+    }
+    const Outcome real = imported(run.po, "received.po");
+    EXPECT_EQ(real.status, dry.status) << run.what << '\n' << real.out << real.err;
+    if (real.status == 0) {
+      EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine") << run.what;
+    }
+  }
+}
+
 // Export tells a translator which texts are the host's, and no others.
 TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
   const std::string po = exported();

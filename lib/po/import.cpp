@@ -55,6 +55,7 @@ std::u16string text_of(std::string_view s, std::string& why) {
 struct Change {
   const SourceEntry* entry;
   std::u16string text;
+  int po_line; // of its msgstr
 };
 
 // `line` with the body of its u"..." replaced by `body`; the line was read
@@ -225,7 +226,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     }
     taken.emplace(key, p.msgstr_line);
     if (!same)
-      changes.push_back({&e, std::move(text)});
+      changes.push_back({&e, std::move(text), p.msgstr_line});
   }
 
   // the tree as it would be, checked as packtool check checks it; a finding
@@ -253,6 +254,9 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
                      return a_po != b_po ? a_po : a_po && a.line < b.line;
                    });
   result.changed = changes.size();
+  for (const Change& c : changes)
+    result.changes.push_back({c.entry->key, shown, c.po_line,
+                              text::in_quotes(c.entry->text) + " → " + text::in_quotes(c.text)});
   plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {
     std::vector<SourceEntry> would_be = tree.sources.entries;
@@ -267,12 +271,13 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
 }
 
 Imported import_catalogue(const fs::path& file, const std::string& shown,
-                          const fs::path& repository) {
+                          const fs::path& repository, bool dry_run) {
   const std::string bytes = read_whole(file, shown);
-  const files::TreeLock lock(repository, true, kLockWaitSeconds);
+  // a dry run reads as an export does: never half of an import
+  const files::TreeLock lock(repository, !dry_run, kLockWaitSeconds);
   const Tree tree(repository);
   Plan plan = plan_import(tree, bytes, shown);
-  if (!plan.result.findings.empty())
+  if (dry_run || !plan.result.findings.empty())
     return std::move(plan.result);
   // every table written in full before the first is renamed into place
   std::vector<std::unique_ptr<files::Replacement>> replacements;
