@@ -87,6 +87,15 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   return at == text.npos ? text : text.replace(at, from.size(), to);
 }
 
+// The number of the first line of the PO file that starts with `start`.
+int named_po_line(const std::string& po, const std::string& start) {
+  const std::vector<std::string> lines = lines_of(po);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].starts_with(start))
+      return static_cast<int>(i + 1);
+  return 0;
+}
+
 // The line of the PO file that a "FILE:LINE: KEY: ..." message names.
 std::string named_line(const std::string& po, const std::string& message) {
   const std::size_t colon = message.find(".po:");
@@ -751,6 +760,76 @@ TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
       EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine") << run.what;
     }
   }
+}
+
+// Whether `out` is lines a terminal shows as written: valid UTF-8 with no
+// control character but the line ends, no C1 control, no bidirectional one,
+// and each line short.
+std::string acted_out(const std::string& out) {
+  const std::optional<std::u16string> units = text::utf16(out);
+  if (!units)
+    return "not UTF-8";
+  std::size_t line = 0;
+  for (const char16_t c : *units) {
+    line = c == u'\n' ? 0 : line + 1;
+    if ((c < 0x20 && c != u'\n') || (c >= 0x7F && c < 0xA0) || (c >= 0x202A && c <= 0x202E) ||
+        (c >= 0x2066 && c <= 0x2069))
+      return "holds U+" + std::to_string(c);
+    if (line > 600)
+      return "a line of over 600 characters";
+  }
+  return "";
+}
+
+// Outside text (a PO file's msgctxt, its name) is shown in the tables'
+// notation and cut, never acted out: one short line a finding, in a
+// finding and in a refusal alike.
+TEST_F(PoFiles, OutsideTextIsShownNeverActedOut) {
+  const std::string base = exported();
+  const std::string mb(1 << 20, 'K');
+  const struct {
+    const char* what;
+    std::string key; // in place of GetTrMnuOpen, as PO notation
+    std::string shown;
+  } kKeys[] = {
+      {"a line break, a tab and U+000E", "GetTr\\nMnu\\tOpen\\x0E",
+       "\"GetTr\\nMnu\\tOpen\\u000E\""},
+      {"U+202E", "GetTr\u202EMnuOpen", "\"GetTr\\u202EMnuOpen\""},
+      {"U+009B", "GetTr\u009BMnuOpen", "\"GetTr\\u009BMnuOpen\""},
+      {"1 MB", mb, mb.substr(0, 64) + "... (a key of 1048576 characters)"},
+  };
+  for (const auto& k : kKeys) {
+    const std::string po = replaced(base, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"" + k.key + "\"");
+    const Outcome r = imported(po);
+    EXPECT_EQ(r.status, 1) << k.what << '\n' << r.err;
+    EXPECT_EQ(acted_out(r.out + r.err), "") << k.what;
+    EXPECT_EQ(lines_of(r.out).size(), 2u) << k.what;
+    EXPECT_NE(r.out.find(".po:" + std::to_string(named_po_line(po, "msgctxt \"" + k.key)) + ": " +
+                         k.shown + ": the host does not know this key"),
+              r.out.npos)
+        << k.what << '\n'
+        << r.out.substr(0, 400);
+    // refused in one line: a NUL in the same entry
+    const Outcome nul =
+        imported(replaced(po, "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Avamine\"",
+                          "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Ava\\0mine\""));
+    EXPECT_EQ(nul.status, 2) << k.what << '\n' << nul.out;
+    EXPECT_EQ(acted_out(nul.err), "") << k.what;
+    EXPECT_EQ(lines_of(nul.err).size(), 1u) << k.what;
+    EXPECT_NE(nul.err.find(": " + k.shown + ": the entry holds a NUL"), nul.err.npos)
+        << k.what << '\n'
+        << nul.err.substr(0, 400);
+  }
+  // a file name that holds a line break and U+202E, in a finding and in a refusal
+  const std::string name = "a\nb\u202E.po";
+  const Outcome slip = imported(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine "), name);
+  EXPECT_EQ(slip.status, 1) << slip.err;
+  EXPECT_EQ(acted_out(slip.out), "");
+  EXPECT_TRUE(slip.out.find("a\\nb\\u202E.po:") != slip.out.npos) << slip.out;
+  const Outcome refused = imported("hello, world\n", name);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(acted_out(refused.err), "");
+  EXPECT_EQ(lines_of(refused.err).size(), 1u) << refused.err;
 }
 
 // Export tells a translator which texts are the host's, and no others.

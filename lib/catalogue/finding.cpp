@@ -40,10 +40,7 @@ std::string tail(const Finding& f) {
 } // namespace
 
 std::string position(std::string_view file, int line) {
-  // printable ASCII as it is, a Windows path's backslashes too
-  const bool ascii =
-      std::all_of(file.begin(), file.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-  return (ascii ? std::string(file) : text::outside(file, kShownFile)) + ':' + std::to_string(line);
+  return text::readable(file, kShownFile) + ':' + std::to_string(line);
 }
 
 std::string finding_line(const Finding& f) {

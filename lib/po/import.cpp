@@ -28,6 +28,8 @@ using catalogue::SourceEntry;
 
 // How long an import waits for another one into the same tree.
 constexpr int kLockWaitSeconds = 60;
+// Far longer than a path a translator types, yet one line.
+constexpr std::size_t kShownName = 256;
 
 // A translation as a text of the pack: UTF-8 of the Basic Multilingual Plane
 // only, since a text holds one code unit a character. Empty `why` when it is one.
@@ -115,6 +117,11 @@ std::string in_po_terms(std::string problem, bool msgid_is_hosts) {
 }
 
 catalogue::Position table_line(const SourceEntry& e) { return {e.file, e.line}; }
+
+// A text in quotes, cut where it is far beyond any the host shows.
+std::string shown_text(std::u16string_view t) {
+  return '"' + text::outside(text::utf8(t), catalogue::kMaxLength + 16) + '"';
+}
 
 // Each changed table rewritten: only the body of each changed text
 // replaced, the rest kept byte for byte.
@@ -256,7 +263,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   result.changed = changes.size();
   for (const Change& c : changes)
     result.changes.push_back({c.entry->key, shown, c.po_line,
-                              text::in_quotes(c.entry->text) + " → " + text::in_quotes(c.text)});
+                              shown_text(c.entry->text) + " → " + shown_text(c.text)});
   plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {
     std::vector<SourceEntry> would_be = tree.sources.entries;
@@ -272,11 +279,13 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
 
 Imported import_catalogue(const fs::path& file, const std::string& shown,
                           const fs::path& repository, bool dry_run) {
-  const std::string bytes = read_whole(file, shown);
+  // a file name is outside text too
+  const std::string name = text::readable(shown, kShownName);
+  const std::string bytes = read_whole(file, name);
   // a dry run reads as an export does: never half of an import
   const files::TreeLock lock(repository, !dry_run, kLockWaitSeconds);
   const Tree tree(repository);
-  Plan plan = plan_import(tree, bytes, shown);
+  Plan plan = plan_import(tree, bytes, name);
   if (dry_run || !plan.result.findings.empty())
     return std::move(plan.result);
   // every table written in full before the first is renamed into place

@@ -79,6 +79,16 @@ std::string outside(std::string_view bytes, std::size_t limit) {
   return notation(units, true) + (bytes.empty() ? "" : "...");
 }
 
+std::string readable(std::string_view bytes, std::size_t limit) {
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const std::optional<Decoded> d = decode_utf8(rest);
+    if (!d || is_control(d->c) || is_invisible(d->c))
+      return outside(bytes, limit);
+    rest.remove_prefix(d->size);
+  }
+  return std::string(bytes);
+}
+
 std::size_t characters(std::string_view bytes) {
   std::size_t n = 0;
   for (; !bytes.empty(); ++n) {

@@ -22,6 +22,11 @@ std::string in_quotes(std::u16string_view units);
 // characters with "..." so that a message stays one short line.
 std::string outside(std::string_view bytes, std::size_t limit);
 
+// `bytes` as they are when they are UTF-8 that shows as written (no control
+// or invisible character), else outside(bytes, limit): for a name, or a
+// message quoting input, that is almost always plain.
+std::string readable(std::string_view bytes, std::size_t limit);
+
 // How many characters `bytes` hold, a byte that is no UTF-8 counted as one.
 std::size_t characters(std::string_view bytes);
 
