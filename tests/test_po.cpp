@@ -425,6 +425,15 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
        with_msgstr(po, "GetTrMnuRevert", "Av\\0a"),
        2,
        {"GetTrMnuRevert: the entry holds a NUL"}},
+      // at the first byte of a string token: of the msgstr, of a continuation string
+      {"\\0 first",
+       with_msgstr(po, "GetTrMnuRevert", "\\0x"),
+       2,
+       {"GetTrMnuRevert: the entry holds a NUL"}},
+      {"\\0 first in a continuation",
+       with_msgstr(po, "GetTrMnuRevert", "Ava\"\n\"\\0x"),
+       2,
+       {"GetTrMnuRevert: the entry holds a NUL"}},
       {"a NUL byte",
        with_msgstr(po, "GetTrMnuRevert", std::string("Av\0a", 4)),
        2,
@@ -493,8 +502,13 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
       // msgstr of a wrong translation, the string that holds a NUL
       const std::string named = named_line(w.po, line);
       const std::string key = says.substr(0, says.find(':'));
-      const bool in_msgstr = says.find("NUL") != says.npos || says.find("msgstr") != says.npos;
-      if (says.starts_with("GetTr")) {
+      const bool nul = says.find("NUL") != says.npos;
+      const bool in_msgstr = says.find("msgstr") != says.npos;
+      if (nul) {
+        EXPECT_TRUE(named.find("\\0") != named.npos || named.find('\0') != named.npos ||
+                    named.find("\\x100") != named.npos || named.find("\\400") != named.npos)
+            << w.what << ": " << line << " names the line " << named;
+      } else if (says.starts_with("GetTr")) {
         EXPECT_NE(named.find(in_msgstr ? "msgstr \"" : "\"" + key + "\""), named.npos)
             << w.what << ": " << line << " names the line " << named;
       }
@@ -830,6 +844,27 @@ TEST_F(PoFiles, OutsideTextIsShownNeverActedOut) {
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(acted_out(refused.err), "");
   EXPECT_EQ(lines_of(refused.err).size(), 1u) << refused.err;
+}
+
+// A PO file that msgmerge brought up to date keeps an entry the template
+// lost as obsolete, with the previous msgid of a fuzzy one on "#~|" lines:
+// it imports, and the obsolete entry is no part of it.
+TEST_F(PoFiles, AMsgmergedFileWithObsoleteEntriesImports) {
+  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", (dir_ / "t.pot").string()}).status,
+            0);
+  const std::string old = with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine") +
+                          "\n#, fuzzy\n#| msgctxt \"GetTrMnuGone\"\n#| msgid \"Vana\"\n"
+                          "msgctxt \"GetTrMnuGone\"\nmsgid \"Läinud\"\nmsgstr \"Läinud\"\n";
+  support::write_file(dir_ / "old.po", old);
+  const Outcome merged = support::run({"msgmerge", "--quiet", "-o", (dir_ / "merged.po").string(),
+                                       (dir_ / "old.po").string(), (dir_ / "t.pot").string()});
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  const std::string po = support::read_file(dir_ / "merged.po");
+  ASSERT_NE(po.find("\n#~| msgid \"Vana\"\n#~ msgctxt \"GetTrMnuGone\"\n"), po.npos) << po;
+  const Outcome r = imported(po);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
+  EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
 }
 
 // Export tells a translator which texts are the host's, and no others.
