@@ -1,7 +1,6 @@
 // packtool import's work: a PO file's translations checked against the
 // tables and the conventions in memory, then written into their table lines.
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -31,27 +30,22 @@ constexpr int kLockWaitSeconds = 60;
 // Far longer than a path a translator types, yet one line.
 constexpr std::size_t kShownName = 256;
 
-// A translation as a text of the pack: UTF-8 of the Basic Multilingual Plane
-// only, since a text holds one code unit a character. Empty `why` when it is one.
+// A translation as a text of the pack, which holds one code unit a
+// character: empty `why` when it is one.
 std::u16string text_of(std::string_view s, std::string& why) {
-  std::u16string units;
-  while (!s.empty()) {
-    const std::optional<text::Decoded> d = text::decode_utf8(s);
-    if (!d) {
-      why = "the msgstr is not valid UTF-8";
-      return {};
-    }
-    if (d->c > 0xFFFF) {
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(d->c));
-      why = std::string("the msgstr holds ") + name +
-            ", a character outside the Basic Multilingual Plane, which a text cannot hold";
-      return {};
-    }
-    units += static_cast<char16_t>(d->c);
-    s.remove_prefix(d->size);
+  std::optional<std::u16string> units = text::utf16(s);
+  if (!units) {
+    why = "the msgstr is not valid UTF-8";
+    return {};
   }
-  return units;
+  char32_t beyond = 0;
+  text::walk(*units, [&](char32_t c, char16_t) { beyond = beyond ? beyond : c > 0xFFFF ? c : 0; });
+  if (beyond) {
+    why = "the msgstr holds " + text::code_point(beyond) +
+          ", a character outside the Basic Multilingual Plane, which a text cannot hold";
+    return {};
+  }
+  return std::move(*units);
 }
 
 struct Change {
@@ -72,30 +66,6 @@ std::string with_text(std::string_view line, std::string_view body) {
   const std::size_t close = body_end == line.npos ? line.size() : open + body_end;
   return std::string(line.substr(0, open)) + std::string(body) +
          std::string(line.substr(std::min(close, line.size())));
-}
-
-// Why the host never looks `key` up, in the key contract's own words. A
-// key too long to be near any of the host's gets no guess, whose search is
-// costly; a file (or a fuzzer) that repeats one is answered once.
-std::string not_the_hosts(std::string_view key, const catalogue::HostKeys& host) {
-  static thread_local std::map<std::string, std::string, std::less<>> known;
-  if (const auto it = known.find(key); it != known.end())
-    return it->second;
-  std::size_t longest = 0;
-  for (const catalogue::HostKey& h : host.keys)
-    longest = std::max(longest, h.key.size());
-  // no key is nearer than their lengths' difference
-  const bool may_be_near = key.size() < longest + std::max<std::size_t>(2, key.size() / 4) + 1;
-  const catalogue::HostKeys far{true, {}, {}};
-  const catalogue::Entry entry{key, u"", "", 0};
-  std::string why = "the host does not know this key";
-  for (const catalogue::Finding& f : catalogue::check_keys({&entry, 1}, may_be_near ? host : far))
-    if (f.file.empty())
-      why = f.problem;
-  if (known.size() > 4096)
-    known.clear();
-  known.emplace(key, why);
-  return why;
 }
 
 // A finding of the check in the words of a PO file, whose translator edits
@@ -178,6 +148,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   std::vector<Change> changes;
   std::map<std::string, int, std::less<>> taken; // key -> its msgstr line, for a text taken
   std::set<std::string, std::less<>> seen;
+  catalogue::KeyGuesser guesser(tree.host);
   for (const PoEntry& p : entries) {
     const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr) {
       result.findings.push_back({p.key.value_or(""), shown, line, std::move(problem),
@@ -189,8 +160,8 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       continue;
     }
     const std::string& key = *p.key;
-    if (!tree.host_keys.count(key)) {
-      finding(p.line, not_the_hosts(key, tree.host));
+    if (!guesser.knows(key)) {
+      finding(p.line, guesser.unknown(key));
       continue;
     }
     const SourceEntry* found = tree.entry(key);
@@ -262,8 +233,8 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
                    });
   result.changed = changes.size();
   for (const Change& c : changes)
-    result.changes.push_back({c.entry->key, shown, c.po_line,
-                              shown_text(c.entry->text) + " → " + shown_text(c.text)});
+    result.changes.push_back(
+        {c.entry->key, shown, c.po_line, shown_text(c.entry->text) + " → " + shown_text(c.text)});
   plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {
     std::vector<SourceEntry> would_be = tree.sources.entries;

@@ -2,11 +2,10 @@
 // the lexer's, which alone knows lines and NULs.
 #include "lib/po/reading.h"
 
-#include <cstdio>
-
 #include "lib/catalogue/finding.h"
 #include "lib/po/gettext.h"
 #include "lib/po/positions.h"
+#include "lib/text/utf.h"
 
 namespace po {
 namespace {
@@ -22,28 +21,8 @@ bool same(const char* given, const std::string& scanned) {
 
 } // namespace
 
-std::string printable(std::string_view s) {
-  std::string out;
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7F) {
-      out += c;
-      continue;
-    }
-    static constexpr std::string_view kFrom = "\n\t\r", kTo = "ntr";
-    char escaped[8];
-    if (const std::size_t k = kFrom.find(c); k != kFrom.npos)
-      std::snprintf(escaped, sizeof escaped, "\\%c", kTo[k]);
-    else
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
-    out += escaped;
-  }
-  return out;
-}
-
 std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& shown) {
-  if (bytes.starts_with("\xEF\xBB\xBF"))
-    bytes.remove_prefix(3); // as editors on Windows save it; no line of its own
+  bytes = text::without_bom(bytes); // as editors on Windows save it; no line of its own
   const PoFile po = read_po(bytes, shown);
   std::vector<po_message_t> messages;
   po_message_iterator_t it = po_message_iterator(po.get(), nullptr);

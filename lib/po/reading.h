@@ -24,8 +24,4 @@ struct PoEntry {
 // any spelling, or that holds no entry at all.
 std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& shown);
 
-// `s` fit to stand in a one-line message: each control character in the
-// notation of PO strings (\n, \t, \x1B), the rest as it is.
-std::string printable(std::string_view s);
-
 } // namespace po

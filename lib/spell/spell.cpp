@@ -48,8 +48,6 @@ std::vector<std::u16string_view> parts_of(std::u16string_view word) {
   }
 }
 
-std::string in_utf8(std::u16string_view text) { return text::utf8(text); }
-
 } // namespace
 
 // One iconv conversion; Hunspell wants words in the encoding its .aff names.
@@ -145,13 +143,10 @@ void Dictionary::add_words(const fs::path& list) {
   for (std::string line; std::getline(lines, line);) {
     ++number;
     const std::string where = catalogue::position(list.string(), number) + ": ";
-    if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-      line.erase(0, 3);
-    line.erase(std::min(line.find('#'), line.size()));
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == line.npos)
+    std::string_view rest = number == 1 ? text::without_bom(line) : line;
+    const std::string word(text::trimmed(rest.substr(0, rest.find('#'))));
+    if (word.empty())
       continue;
-    const std::string word = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
     const auto encoded = (*to_dictionary_)(word);
     const std::optional<std::u16string> units = text::utf16(word);
     if (!encoded || !units)
@@ -164,7 +159,7 @@ void Dictionary::add_words(const fs::path& list) {
 }
 
 bool Dictionary::knows_whole(std::u16string_view word) {
-  const auto encoded = (*to_dictionary_)(in_utf8(word));
+  const auto encoded = (*to_dictionary_)(text::utf8(word));
   return encoded && hunspell_->spell(*encoded);
 }
 
@@ -179,7 +174,7 @@ bool Dictionary::knows(std::u16string_view word) {
 
 std::vector<std::string> Dictionary::suggestions(std::u16string_view word, std::size_t limit) {
   std::vector<std::string> out;
-  const auto encoded = (*to_dictionary_)(in_utf8(word));
+  const auto encoded = (*to_dictionary_)(text::utf8(word));
   if (!encoded)
     return out;
   for (const std::string& s : hunspell_->suggest(*encoded))
@@ -208,7 +203,7 @@ Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictio
         suggested += (suggested.empty() ? "" : ", ") + text::outside(s, kMaxWordBytes);
       report.findings.push_back(
           {e.key, e.file, e.line,
-           "unknown word \"" + text::outside(in_utf8(word), kMaxWordBytes) + "\" (" +
+           "unknown word \"" + text::outside(text::utf8(word), kMaxWordBytes) + "\" (" +
                (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) + ")"});
     }
   }

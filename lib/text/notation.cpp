@@ -32,8 +32,8 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 // bidirectional controls (which the compiler also refuses in a source), the
 // line and paragraph separators, the zero-width ones and the byte-order mark.
 bool is_invisible(char32_t c) {
-  return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+  return is_bidi_control(c) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x2029) || (c >= 0x2060 && c <= 0x2065) || c == 0xFEFF;
 }
 
 } // namespace

@@ -44,8 +44,7 @@ struct Said {
   std::string decoded, whole;
 };
 std::map<std::string, Said> said_in(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF"))
-    bytes.remove_prefix(3);
+  bytes = text::without_bom(bytes);
   const po::PoFile file = po::read_po(bytes, "fuzzed.po");
   const std::optional<std::vector<po::Scanned>> scanned = po::scan(bytes);
   require(scanned.has_value());

@@ -39,25 +39,19 @@ Run add_spell(CLI::App& app) {
 
   return [options](Output& output) {
     const fs::path repository = catalogue::repository_of(options->folder);
-    try {
-      const catalogue::Sources sources = catalogue::read_sources(repository);
-      spell::Dictionary dictionary(options->dictionary);
-      dictionary.add_words(options->words.empty() ? repository / spell::kWordList
-                                                  : fs::path(options->words));
-      const spell::Report report = spell::check(sources.entries, dictionary);
-      for (const catalogue::Finding& f : report.findings)
-        output.out += catalogue::finding_line(f) + '\n';
-      const std::size_t n = report.findings.size();
-      output.out +=
-          text::counted(sources.entries.size(), "entry", "entries") + ", " +
-          text::counted(report.words, "word", "words") + ", " +
-          (n == 0 ? "no unknown words" : text::counted(n, "unknown word", "unknown words")) + '\n';
-      return n ? 1 : 0;
-    } catch (const spell::BadInput& e) {
-      throw BadInput(e.what());
-    } catch (const std::runtime_error& e) {
-      throw BadInput(e.what()); // tables.def unreadable
-    }
+    const catalogue::Sources sources = catalogue::read_sources(repository);
+    spell::Dictionary dictionary(options->dictionary);
+    dictionary.add_words(options->words.empty() ? repository / spell::kWordList
+                                                : fs::path(options->words));
+    const spell::Report report = spell::check(sources.entries, dictionary);
+    for (const catalogue::Finding& f : report.findings)
+      output.out += catalogue::finding_line(f) + '\n';
+    const std::size_t n = report.findings.size();
+    output.out +=
+        text::counted(sources.entries.size(), "entry", "entries") + ", " +
+        text::counted(report.words, "word", "words") + ", " +
+        (n == 0 ? "no unknown words" : text::counted(n, "unknown word", "unknown words")) + '\n';
+    return n ? 1 : 0;
   };
 }
 
