@@ -118,18 +118,15 @@ std::map<std::string, std::string> rewrite(std::vector<Change> changes, const Tr
   return rewritten;
 }
 
-// The rewritten table must read back as the tree with the changes, entry
-// for entry, or it is not written.
+// The rewritten table must read back as `want`, its entries in the tree
+// with the changes, entry for entry, or it is not written.
 void read_back(const Tree& tree, const std::string& name, const std::string& bytes,
-               const std::vector<SourceEntry>& expected) {
+               const std::vector<const SourceEntry*>& want) {
   const catalogue::Sources again = catalogue::parse_table(tree.root, name, bytes);
-  std::vector<const SourceEntry*> got, want;
+  std::vector<const SourceEntry*> got;
   for (const SourceEntry& e : again.entries)
     if (e.file == name)
       got.push_back(&e);
-  for (const SourceEntry& e : expected)
-    if (e.file == name)
-      want.push_back(&e);
   bool same = again.problems.empty() && got.size() == want.size();
   for (std::size_t i = 0; same && i < got.size(); ++i)
     same = got[i]->key == want[i]->key && got[i]->text == want[i]->text &&
@@ -240,8 +237,13 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     std::vector<SourceEntry> would_be = tree.sources.entries;
     for (const auto& [i, text] : in_place)
       would_be[i].text = text;
+    // each table's entries gathered in one pass, whatever the number of tables
+    std::map<std::string_view, std::vector<const SourceEntry*>> by_table;
+    for (const SourceEntry& e : would_be)
+      if (plan.rewritten.count(e.file))
+        by_table[e.file].push_back(&e);
     for (const auto& [name, out] : plan.rewritten)
-      read_back(tree, name, out, would_be);
+      read_back(tree, name, out, by_table[name]);
   }
   for (const auto& [name, out] : plan.rewritten)
     result.tables.push_back(name);
