@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "lib/catalogue/entry.h"
+#include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
@@ -865,6 +866,32 @@ TEST_F(PoFiles, AMsgmergedFileWithObsoleteEntriesImports) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
   EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
+}
+
+// The search for the key a slip meant is bounded per run, so that a file of
+// countless unknown keys costs about a second: past the bound a key gets no
+// guess by distance, though one in other capitals still gets its key.
+TEST_F(PoFiles, GuessesForUnknownKeysAreBoundedPerRun) {
+  std::string po = exported();
+  const std::string head = po.substr(0, po.find("\n\n") + 2);
+  std::string unknown;
+  for (std::size_t i = 0; i < catalogue::KeyGuesser::kSearches; ++i)
+    unknown += "msgctxt \"GetTrZz" + std::to_string(i) + "\"\nmsgid \"x\"\nmsgstr \"y\"\n\n";
+  const std::string slips = "msgctxt \"GetTrMnuOpn\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
+                            "msgctxt \"GETTRMNUOPEN\"\nmsgid \"x\"\nmsgstr \"y\"\n";
+  for (const bool first : {true, false}) {
+    const Outcome r = imported(head + (first ? slips : unknown + slips));
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    const std::string& slip = lines[lines.size() - 3];
+    EXPECT_TRUE(slip.ends_with(first ? ": did you mean GetTrMnuOpen?"
+                                     : ": the host does not know this key (Zevik11_ET.def lists "
+                                       "the host's keys)"))
+        << slip;
+    EXPECT_TRUE(lines[lines.size() - 2].ends_with(": did you mean GetTrMnuOpen?"))
+        << lines[lines.size() - 2];
+  }
 }
 
 // Export tells a translator which texts are the host's, and no others.
