@@ -39,8 +39,10 @@ std::string tail(const Finding& f) {
 
 } // namespace
 
+std::string shown_file(std::string_view name) { return text::readable(name, kShownFile); }
+
 std::string position(std::string_view file, int line) {
-  return text::readable(file, kShownFile) + ':' + std::to_string(line);
+  return shown_file(file) + ':' + std::to_string(line);
 }
 
 std::string finding_line(const Finding& f) {

@@ -9,9 +9,12 @@
 
 namespace catalogue {
 
+// A file's name fit for a message: as it is, unless it holds a control or
+// invisible character, and then in the tables' notation, cut.
+std::string shown_file(std::string_view name);
+
 // "FILE:LINE", the one way every message names a line: the form compilers
-// use, so that editors jump to it. A name that holds a control character is
-// shown in the tables' notation, so the message stays one line.
+// use, so that editors jump to it; FILE as shown_file shows it.
 std::string position(std::string_view file, int line);
 
 struct Position {

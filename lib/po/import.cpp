@@ -27,8 +27,6 @@ using catalogue::SourceEntry;
 
 // How long an import waits for another one into the same tree.
 constexpr int kLockWaitSeconds = 60;
-// Far longer than a path a translator types, yet one line.
-constexpr std::size_t kShownName = 256;
 
 // A translation as a text of the pack, which holds one code unit a
 // character: empty `why` when it is one.
@@ -253,7 +251,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
 Imported import_catalogue(const fs::path& file, const std::string& shown,
                           const fs::path& repository, bool dry_run) {
   // a file name is outside text too
-  const std::string name = text::readable(shown, kShownName);
+  const std::string name = catalogue::shown_file(shown);
   const std::string bytes = read_whole(file, name);
   // a dry run reads as an export does: never half of an import
   const files::TreeLock lock(repository, !dry_run, kLockWaitSeconds);
