@@ -18,6 +18,7 @@
 #include "lib/text/utf.h"
 #include "tests/report.h"
 #include "tests/support/files.h"
+#include "tests/support/findings.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -25,13 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using catalogue::Entry;
 using conventions::Departure;
-
-std::string lines_of(const std::vector<catalogue::Finding>& findings) {
-  std::string all;
-  for (const catalogue::Finding& f : findings)
-    all += catalogue::finding_line(f) + "\n";
-  return all;
-}
 
 std::string host_line(std::string_view key) {
   const catalogue::HostText* h = catalogue::host_text(key);
@@ -42,7 +36,7 @@ std::string host_line(std::string_view key) {
 // Every text the host fixes stands in the catalogue as the host ships it, in
 // the catalogue's order, and no other text is recorded as the host's.
 TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
-  EXPECT_EQ(lines_of(conventions::check_host_texts(catalogue::compiled())), "");
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(catalogue::compiled())), "");
   std::size_t next = 0;
   const auto catalogue = catalogue::compiled();
   for (const catalogue::HostText& h : catalogue::host_texts()) {
@@ -61,7 +55,7 @@ TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
 TEST(HostTexts, AChangedTextOfTheHostsIsAFindingWithBothTextsAndWhatToDo) {
   const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3},
                            {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4}};
-  EXPECT_EQ(lines_of(conventions::check_host_texts(changed, {})),
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(changed, {})),
             "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
                 host_line("GetTrMnuFile") +
                 "), but the table has \"Faili\": write the host's text back, or name the "
@@ -95,7 +89,7 @@ TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
                                "need none\n";
   for (const auto& c : cases) {
     const Entry entry{"GetTrMnuFile", c.text, "catalogue/x.def", 3};
-    EXPECT_EQ(lines_of(conventions::check_host_texts({&entry, 1}, named)),
+    EXPECT_EQ(support::finding_lines(conventions::check_host_texts({&entry, 1}, named)),
               (c.says.empty() ? "" : "catalogue/x.def:3: " + c.says + "\n") + needless)
         << report::quoted(c.text);
   }
@@ -111,7 +105,7 @@ TEST(HostTexts, TheTextsThePackWroteChangeFreely) {
     if (!catalogue::host_text(e.key) && !catalogue::identity_form(e.key))
       e.text = u"Uus tekst", ++own;
   EXPECT_EQ(own, 360u);
-  EXPECT_EQ(lines_of(conventions::check_host_texts(entries)), "");
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(entries)), "");
 }
 
 struct Form {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "lib/catalogue/entry.h"
+#include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
@@ -84,6 +86,15 @@ std::string replaced(std::string text, const std::string& from, const std::strin
   const std::size_t at = text.find(from);
   EXPECT_NE(at, text.npos) << from;
   return at == text.npos ? text : text.replace(at, from.size(), to);
+}
+
+// The number of the first line of the PO file that starts with `start`.
+int named_po_line(const std::string& po, const std::string& start) {
+  const std::vector<std::string> lines = lines_of(po);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].starts_with(start))
+      return static_cast<int>(i + 1);
+  return 0;
 }
 
 // The line of the PO file that a "FILE:LINE: KEY: ..." message names.
@@ -415,6 +426,15 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
        with_msgstr(po, "GetTrMnuRevert", "Av\\0a"),
        2,
        {"GetTrMnuRevert: the entry holds a NUL"}},
+      // at the first byte of a string token: of the msgstr, of a continuation string
+      {"\\0 first",
+       with_msgstr(po, "GetTrMnuRevert", "\\0x"),
+       2,
+       {"GetTrMnuRevert: the entry holds a NUL"}},
+      {"\\0 first in a continuation",
+       with_msgstr(po, "GetTrMnuRevert", "Ava\"\n\"\\0x"),
+       2,
+       {"GetTrMnuRevert: the entry holds a NUL"}},
       {"a NUL byte",
        with_msgstr(po, "GetTrMnuRevert", std::string("Av\0a", 4)),
        2,
@@ -448,15 +468,15 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
       {"beyond the BMP",
        with_msgstr(po, "GetTrMnuRevert", "Ava 😀"),
        1,
-       {"GetTrMnuRevert: the translation holds U+1F600, a character outside the Basic "
+       {"GetTrMnuRevert: the msgstr holds U+1F600, a character outside the Basic "
         "Multilingual Plane, which a text cannot hold (" +
         revert + ")"}},
       {"every slip, each at its PO line and table line",
        with_msgstr(with_msgstr(po, "GetTrMnuNew", "Uue pildi tegemine "), "GetTrMnuRevert",
                    "Ava 😀"),
        1,
-       {"GetTrMnuNew: text ends with a space (" + made + ")",
-        "GetTrMnuRevert: the translation holds U+1F600"}},
+       {"GetTrMnuNew: the msgstr ends with a space (" + made + ")",
+        "GetTrMnuRevert: the msgstr holds U+1F600"}},
   };
   for (const auto& w : kWrong) {
     const Outcome r = imported(w.po);
@@ -479,12 +499,18 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
         if (l.find(says) != l.npos)
           line = l;
       EXPECT_NE(line, "") << w.what << ": no line with \"" << says << "\" in\n" << r.out << r.err;
-      // the PO line named: the entry's msgctxt, or the string that holds the NUL
+      // the PO line named: where it is mended, the msgctxt of a wrong key, the
+      // msgstr of a wrong translation, the string that holds a NUL
       const std::string named = named_line(w.po, line);
       const std::string key = says.substr(0, says.find(':'));
-      if (says.starts_with("GetTr")) {
-        EXPECT_NE(named.find(says.find("NUL") != says.npos ? "msgstr \"" : "\"" + key + "\""),
-                  named.npos)
+      const bool nul = says.find("NUL") != says.npos;
+      const bool in_msgstr = says.find("msgstr") != says.npos;
+      if (nul) {
+        EXPECT_TRUE(named.find("\\0") != named.npos || named.find('\0') != named.npos ||
+                    named.find("\\x100") != named.npos || named.find("\\400") != named.npos)
+            << w.what << ": " << line << " names the line " << named;
+      } else if (says.starts_with("GetTr")) {
+        EXPECT_NE(named.find(in_msgstr ? "msgstr \"" : "\"" + key + "\""), named.npos)
             << w.what << ": " << line << " names the line " << named;
       }
     }
@@ -536,8 +562,8 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
                                      std::tuple{"GetTrMnuBlurMore", "Tugevam udustamine", blur}})
     EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +
                          now +
-                         "\", neither the msgid nor this translation: export again and "
-                         "carry the translation over (" +
+                         "\", neither the msgid nor this msgstr: export again and "
+                         "carry the msgstr over (" +
                          at.file + ':' + std::to_string(at.line) + ")\n"),
               r.out.npos)
         << key << '\n'
@@ -558,9 +584,9 @@ TEST_F(PoFiles, AByteOrderMarkIsTaken) {
 }
 
 // A text the host fixes stays as the host ships it: the change is refused,
-// each at its PO line with the host's text and ours, and nothing is written,
-// not even a change to a text of the pack's own beside it. The same change
-// stands once its departure is named.
+// each at its msgstr line with the host's text and ours, in the words of a
+// PO file, and nothing is written, not even a change to a text of the pack's
+// own beside it. The same change stands once its departure is named.
 TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
   const struct {
     const char* key;
@@ -583,8 +609,7 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
   EXPECT_EQ(support::tree_contents(tree_), before);
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(lines.size(), std::size(kChanges) + 1) << r.out;
-  // the host's texts are no part of the plan: ours alone would have landed
-  EXPECT_EQ(lines.back(), "4 findings, nothing written (1 text would have changed in 1 table)");
+  EXPECT_EQ(lines.back(), "4 findings, nothing written (5 texts would have changed in 3 tables)");
   std::vector<conventions::Departure> named;
   for (const auto& c : kChanges) {
     const catalogue::HostText* host = catalogue::host_text(c.key);
@@ -598,15 +623,15 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
         line = l;
     const std::string says = "the host fixes this text as " + text::in_quotes(host->text) + " (" +
                              catalogue::kHostTextFile + ':' + std::to_string(host->line) +
-                             "), but the table has " + text::in_quotes(ours) +
-                             ": write the host's text back, or name the departure and its "
+                             "), but the msgstr has " + text::in_quotes(ours) +
+                             ": set the msgstr back to its msgid, or name the departure and its "
                              "reason in " +
                              conventions::kDepartureFile + " (" + where + ")";
     EXPECT_TRUE(line.ends_with(": " + std::string(c.key) + ": " + says))
         << c.key << " (" << where << "): the host's " << text::in_quotes(host->text) << ", ours "
         << text::in_quotes(ours) << "; expected the line\n  " << says << "\namong\n"
         << r.out;
-    EXPECT_EQ(named_line(po, line), "msgctxt \"" + std::string(c.key) + "\"") << line;
+    EXPECT_EQ(named_line(po, line), "msgstr \"" + std::string(c.msgstr) + "\"") << line;
     named.push_back({host->key, ours, "a departure of the test's", 1});
   }
   // named, each departure lets its text stand, and that text alone
@@ -616,7 +641,7 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
         << c.key;
   }
   // a table that strayed from the host's text stops an import of ours too,
-  // since the tree it would leave fails check
+  // since the tree it would leave fails check; its msgid is the table's now
   const catalogue::SourceEntry blur = source("GetTrMnuBlur");
   tree_copy_.replace(blur.file, "u\"Ähmastamine\"", "u\"Udustamine\"");
   const auto strayed = support::tree_contents(tree_);
@@ -630,11 +655,243 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
       ": GetTrMnuBlur: the host fixes this text as \"Ähmastamine\" (" +
       std::string(catalogue::kHostTextFile) + ':' +
       std::to_string(catalogue::host_text("GetTrMnuBlur")->line) +
-      "), but the table has \"Udustamine\": write the host's text back, or name the departure "
-      "and its reason in lib/conventions/departures.def (" +
+      "), but the msgstr has \"Udustamine\": write the host's text into the msgstr, or name the "
+      "departure and its reason in lib/conventions/departures.def (" +
       blur.file + ':' + std::to_string(blur.line) + ")"))
       << said[0];
-  EXPECT_EQ(named_line(ours, said[0]), "msgctxt \"GetTrMnuBlur\"") << said[0];
+  EXPECT_EQ(named_line(ours, said[0]), "msgstr \"Udustamine\"") << said[0];
+}
+
+// The import says what check says of the tree it would write, each finding
+// at the entry's msgstr line and then the table's, by PO line, in the words
+// of a PO file: a directive made another in a host's format text is both a
+// directive finding and a host-text one.
+TEST_F(PoFiles, ImportSaysWhatCheckSaysAtTheMsgstr) {
+  const struct {
+    const char* key;
+    const char* msgstr; // in PO notation
+    std::string table_from, table_to;
+  } kSlips[] = {
+      {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\")", "%s%%\")"},
+      {"GetTrMnuNew", "Uue pildi tegemine ", "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine \""},
+  };
+  std::string po = exported();
+  for (const auto& c : kSlips)
+    po = with_msgstr(po, c.key, c.msgstr);
+  const Outcome r = imported(po);
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  std::vector<std::string> said = lines_of(r.out);
+  ASSERT_FALSE(said.empty());
+  said.pop_back(); // the count
+  const std::string opacity =
+      source("GetTrFmtOpacity").file + ':' + std::to_string(source("GetTrFmtOpacity").line);
+  for (const std::string says :
+       {": GetTrFmtOpacity: the host passes %d, the msgstr has %s", ": GetTrFmtOpacity: the host "
+                                                                    "fixes this text as"}) {
+    const auto line = std::find_if(said.begin(), said.end(),
+                                   [&](const std::string& l) { return l.find(says) != l.npos; });
+    ASSERT_NE(line, said.end()) << says << " in\n" << r.out;
+    EXPECT_TRUE(line->ends_with(" (" + opacity + ")")) << *line;
+    EXPECT_EQ(named_line(po, *line), "msgstr \"Läbipaistmatus : %s%%\"") << *line;
+  }
+
+  // the same slips in the tables, as check reports them
+  for (const auto& c : kSlips)
+    tree_copy_.replace(source(c.key).file, c.table_from, c.table_to);
+  const Outcome checked = tool({"check", tree_.string()});
+  EXPECT_EQ(checked.status, 1) << checked.out << checked.err;
+  std::vector<std::string> check_lines = lines_of(checked.out);
+  check_lines.pop_back();
+  ASSERT_EQ(said.size(), check_lines.size()) << r.out << "check:\n" << checked.out;
+  int last = 0;
+  for (const std::string& in_check : check_lines) {
+    // "TABLE:LINE: KEY: ..." becomes "PO:LINE: KEY: ... (TABLE:LINE)"
+    const std::string table = in_check.substr(0, in_check.find(": "));
+    const std::string key =
+        in_check.substr(table.size(), in_check.find(": ", table.size() + 2) - table.size());
+    const auto line = std::find_if(said.begin(), said.end(), [&](const std::string& l) {
+      return l.find(key + ": ") != l.npos && l.ends_with(" (" + table + ")");
+    });
+    EXPECT_NE(line, said.end()) << in_check << " not in the import's\n" << r.out;
+  }
+  for (const std::string& l : said) {
+    const int at = std::stoi(l.substr(l.find(".po:") + 4));
+    EXPECT_LE(last, at) << "not by PO line:\n" << r.out;
+    last = at;
+    EXPECT_EQ(l.find("the table has"), l.npos) << l;
+  }
+}
+
+// A dry run lists what the import would do, exits as it would, and writes
+// nothing; the import run after it does just that.
+TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
+  const std::string base = exported();
+  const std::string edited = with_msgstr(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine"),
+                                         "GetTrMnuBlurMore", "Tugevam hägustamine");
+  const struct {
+    const char* what;
+    std::string po;
+    int status;
+    std::vector<std::string> says; // whole lines, after "PO:LINE: "
+  } kRuns[] = {
+      // the last lands
+      {"a finding",
+       with_msgstr(edited, "GetTrMnuRevert", "Ennistamine "),
+       1,
+       {"GetTrMnuRevert: the msgstr ends with a space (" + source("GetTrMnuRevert").file + ':' +
+            std::to_string(source("GetTrMnuRevert").line) + ")",
+        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
+        "GetTrMnuRevert: \"Ennistamine\" → \"Ennistamine \"",
+        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+        "1 finding, nothing written (3 texts would have changed in 2 tables)"}},
+      {"no PO file", "hello, world\n", 2, {}},
+      {"two changes and an entry left alone",
+       with_msgstr(edited, "GetTrMnuOpen", ""),
+       0,
+       {"GetTrMnuOpen: left alone: no translation",
+        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
+        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+        "2 texts would change in 2 tables, 1 left alone, no findings, nothing written (a dry "
+        "run)"}},
+  };
+  for (const auto& run : kRuns) {
+    const auto before = support::tree_contents(tree_);
+    support::write_file(dir_ / "received.po", run.po);
+    const Outcome dry =
+        tool({"import", "--dry-run", (dir_ / "received.po").string(), tree_.string()});
+    EXPECT_EQ(dry.status, run.status) << run.what << '\n' << dry.out << dry.err;
+    EXPECT_EQ(support::tree_contents(tree_), before) << run.what;
+    std::vector<std::string> lines = lines_of(dry.out);
+    for (std::string& l : lines)
+      if (l.find(".po:") != l.npos)
+        l = l.substr(l.find(": ", l.find(".po:")) + 2);
+    EXPECT_EQ(lines, run.says) << run.what << '\n' << dry.out;
+    if (run.status == 2) {
+      EXPECT_TRUE(dry.err.starts_with("packtool: ") && lines_of(dry.err).size() == 1) << dry.err;
+    }
+    const Outcome real = imported(run.po, "received.po");
+    EXPECT_EQ(real.status, dry.status) << run.what << '\n' << real.out << real.err;
+    if (real.status == 0) {
+      EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine") << run.what;
+    }
+  }
+}
+
+// Whether `out` is lines a terminal shows as written: valid UTF-8 with no
+// control character but the line ends, no C1 control, no bidirectional one,
+// and each line short.
+std::string acted_out(const std::string& out) {
+  const std::optional<std::u16string> units = text::utf16(out);
+  if (!units)
+    return "not UTF-8";
+  std::size_t line = 0;
+  for (const char16_t c : *units) {
+    line = c == u'\n' ? 0 : line + 1;
+    if ((c < 0x20 && c != u'\n') || (c >= 0x7F && c < 0xA0) || (c >= 0x202A && c <= 0x202E) ||
+        (c >= 0x2066 && c <= 0x2069))
+      return "holds U+" + std::to_string(c);
+    if (line > 600)
+      return "a line of over 600 characters";
+  }
+  return "";
+}
+
+// Outside text (a PO file's msgctxt, its name) is shown in the tables'
+// notation and cut, never acted out: one short line a finding, in a
+// finding and in a refusal alike.
+TEST_F(PoFiles, OutsideTextIsShownNeverActedOut) {
+  const std::string base = exported();
+  const std::string mb(1 << 20, 'K');
+  const struct {
+    const char* what;
+    std::string key; // in place of GetTrMnuOpen, as PO notation
+    std::string shown;
+  } kKeys[] = {
+      {"a line break, a tab and U+000E", "GetTr\\nMnu\\tOpen\\x0E",
+       "\"GetTr\\nMnu\\tOpen\\u000E\""},
+      {"U+202E", "GetTr\u202EMnuOpen", "\"GetTr\\u202EMnuOpen\""},
+      {"U+009B", "GetTr\u009BMnuOpen", "\"GetTr\\u009BMnuOpen\""},
+      {"1 MB", mb, mb.substr(0, 64) + "... (a key of 1048576 characters)"},
+  };
+  for (const auto& k : kKeys) {
+    const std::string po = replaced(base, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"" + k.key + "\"");
+    const Outcome r = imported(po);
+    EXPECT_EQ(r.status, 1) << k.what << '\n' << r.err;
+    EXPECT_EQ(acted_out(r.out + r.err), "") << k.what;
+    EXPECT_EQ(lines_of(r.out).size(), 2u) << k.what;
+    EXPECT_NE(r.out.find(".po:" + std::to_string(named_po_line(po, "msgctxt \"" + k.key)) + ": " +
+                         k.shown + ": the host does not know this key"),
+              r.out.npos)
+        << k.what << '\n'
+        << r.out.substr(0, 400);
+    // refused in one line: a NUL in the same entry
+    const Outcome nul =
+        imported(replaced(po, "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Avamine\"",
+                          "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Ava\\0mine\""));
+    EXPECT_EQ(nul.status, 2) << k.what << '\n' << nul.out;
+    EXPECT_EQ(acted_out(nul.err), "") << k.what;
+    EXPECT_EQ(lines_of(nul.err).size(), 1u) << k.what;
+    EXPECT_NE(nul.err.find(": " + k.shown + ": the entry holds a NUL"), nul.err.npos)
+        << k.what << '\n'
+        << nul.err.substr(0, 400);
+  }
+  // a file name that holds a line break and U+202E, in a finding and in a refusal
+  const std::string name = "a\nb\u202E.po";
+  const Outcome slip = imported(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine "), name);
+  EXPECT_EQ(slip.status, 1) << slip.err;
+  EXPECT_EQ(acted_out(slip.out), "");
+  EXPECT_TRUE(slip.out.find("a\\nb\\u202E.po:") != slip.out.npos) << slip.out;
+  const Outcome refused = imported("hello, world\n", name);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(acted_out(refused.err), "");
+  EXPECT_EQ(lines_of(refused.err).size(), 1u) << refused.err;
+}
+
+// A PO file that msgmerge brought up to date keeps an entry the template
+// lost as obsolete, with the previous msgid of a fuzzy one on "#~|" lines:
+// it imports, and the obsolete entry is no part of it.
+TEST_F(PoFiles, AMsgmergedFileWithObsoleteEntriesImports) {
+  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", (dir_ / "t.pot").string()}).status,
+            0);
+  const std::string old = with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine") +
+                          "\n#, fuzzy\n#| msgctxt \"GetTrMnuGone\"\n#| msgid \"Vana\"\n"
+                          "msgctxt \"GetTrMnuGone\"\nmsgid \"Läinud\"\nmsgstr \"Läinud\"\n";
+  support::write_file(dir_ / "old.po", old);
+  const Outcome merged = support::run({"msgmerge", "--quiet", "-o", (dir_ / "merged.po").string(),
+                                       (dir_ / "old.po").string(), (dir_ / "t.pot").string()});
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  const std::string po = support::read_file(dir_ / "merged.po");
+  ASSERT_NE(po.find("\n#~| msgid \"Vana\"\n#~ msgctxt \"GetTrMnuGone\"\n"), po.npos) << po;
+  const Outcome r = imported(po);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
+  EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
+}
+
+// The search for the key a slip meant is bounded per run, so that a file of
+// countless unknown keys costs about a second: past the bound a key gets no
+// guess by distance, though one in other capitals still gets its key.
+TEST_F(PoFiles, GuessesForUnknownKeysAreBoundedPerRun) {
+  std::string po = exported();
+  const std::string head = po.substr(0, po.find("\n\n") + 2);
+  std::string unknown;
+  for (std::size_t i = 0; i < catalogue::KeyGuesser::kSearches; ++i)
+    unknown += "msgctxt \"GetTrZz" + std::to_string(i) + "\"\nmsgid \"x\"\nmsgstr \"y\"\n\n";
+  const std::string slips = "msgctxt \"GetTrMnuOpn\"\nmsgid \"x\"\nmsgstr \"y\"\n\n"
+                            "msgctxt \"GETTRMNUOPEN\"\nmsgid \"x\"\nmsgstr \"y\"\n";
+  for (const bool first : {true, false}) {
+    const Outcome r = imported(head + (first ? slips : unknown + slips));
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    const std::string& slip = lines[lines.size() - 3];
+    EXPECT_TRUE(slip.ends_with(first ? ": did you mean GetTrMnuOpen?"
+                                     : ": the host does not know this key (Zevik11_ET.def lists "
+                                       "the host's keys)"))
+        << slip;
+    EXPECT_TRUE(lines[lines.size() - 2].ends_with(": did you mean GetTrMnuOpen?"))
+        << lines[lines.size() - 2];
+  }
 }
 
 // Export tells a translator which texts are the host's, and no others.

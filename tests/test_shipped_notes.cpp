@@ -55,14 +55,9 @@ TEST(ShippedNotes, TheEstonianHalvesPassTheSpellCheck) {
     int number = 0;
     for (const std::string& line : support::lines_of(estonian_half(text)))
       lines.push_back({"", text::utf16(line).value_or(u""), note, ++number});
-    for (const spell::Finding& f : spell::check(lines, dictionary).findings) {
-      std::string suggested;
-      for (const std::string& s : f.suggestions)
-        suggested += " \"" + s + "\"";
-      ADD_FAILURE() << f.file << ":" << f.line << ": \"" << f.word << "\" is not in the dictionary"
-                    << (suggested.empty() ? "" : "; did you mean" + suggested + "?") << "\n  "
+    for (const catalogue::Finding& f : spell::check(lines, dictionary).findings)
+      ADD_FAILURE() << catalogue::finding_line(f) << "\n  "
                     << support::lines_of(estonian_half(text))[std::size_t(f.line - 1)];
-    }
   }
 }
 

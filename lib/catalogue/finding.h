@@ -2,20 +2,39 @@
 // translator; the one form in which every tool prints it.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace catalogue {
+
+// A file's name fit for a message: as it is, unless it holds a control or
+// invisible character, and then in the tables' notation, cut.
+std::string shown_file(std::string_view name);
+
+// "FILE:LINE", the one way every message names a line: the form compilers
+// use, so that editors jump to it; FILE as shown_file shows it.
+std::string position(std::string_view file, int line);
+
+struct Position {
+  std::string file;
+  int line;
+};
 
 struct Finding {
   std::string key; // empty where the line names none
   std::string file;
   int line;
   std::string problem; // in plain words, for a translator
+  // Where a finding in a PO file lands in the tables: the PO's line comes
+  // first, as the translator mends it there, then the table's.
+  std::optional<Position> table = std::nullopt;
 };
 
-// "FILE:LINE: KEY: problem", without a line end: the form compilers use, so
-// that editors jump to the line.
+// "FILE:LINE: KEY: problem (TABLE:LINE)", without a line end. A key that is
+// not a plain name (it came from a PO file) is quoted in the tables'
+// notation; any key is cut at 64 characters.
 std::string finding_line(const Finding& f);
 
 // "FILE:LINE: error: KEY: problem", as the build prints it.

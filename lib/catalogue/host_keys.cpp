@@ -41,24 +41,40 @@ std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t bo
   return std::min(row[b.size()], bound);
 }
 
-// The host key a slip most likely meant: the same letters in other capitals
-// first, else the nearest by edit distance, if near enough to be a slip at all.
-// A candidate whose length alone differs by the best distance so far is never
-// measured, so a key far longer than any host key costs one pass over the list.
-const HostKey* nearest(std::string_view key, const HostKeys& host) {
-  std::string mine;
-  for (const HostKey& h : host.keys)
-    if (h.key.size() == key.size() && (mine.empty() ? (mine = folded(key)) : mine) == folded(h.key))
-      return &h;
+} // namespace
+
+std::size_t slip_bound(std::size_t length) { return std::max<std::size_t>(2, length / 4) + 1; }
+
+KeyGuesser::KeyGuesser(const HostKeys& host) : host_(host) {
+  for (const HostKey& h : host.keys) {
+    known_.insert(h.key);
+    by_folded_.emplace(folded(h.key), &h);
+  }
+}
+
+// A candidate whose length alone differs by the best distance so far is
+// never measured, so a key far longer than any host key costs one pass.
+const HostKey* KeyGuesser::nearest(std::string_view key) {
+  if (const auto it = by_folded_.find(folded(key)); it != by_folded_.end())
+    return it->second;
+  if (searches_ >= kSearches)
+    return nullptr;
+  ++searches_;
   const HostKey* best = nullptr;
-  std::size_t best_distance = std::max<std::size_t>(2, key.size() / 4) + 1;
-  for (const HostKey& h : host.keys)
+  std::size_t best_distance = slip_bound(key.size());
+  for (const HostKey& h : host_.keys)
     if (const std::size_t d = edit_distance(key, h.key, best_distance); d < best_distance)
       best = &h, best_distance = d;
   return best;
 }
 
-} // namespace
+std::string KeyGuesser::unknown(std::string_view key) {
+  std::string what =
+      "the host does not know this key (" + std::string(kHostKeyFile) + " lists the host's keys)";
+  if (const HostKey* guess = nearest(key))
+    what += ": did you mean " + guess->key + "?";
+  return what;
+}
 
 bool is_key_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -115,8 +131,7 @@ HostKeys read_host_keys(const std::filesystem::path& repository) {
               "nothing else");
     } else if (auto [it, fresh] = seen.emplace(line, number); !fresh) {
       problem(number, std::string(line),
-              "listed twice, first at " + std::string(kHostKeyFile) + ":" +
-                  std::to_string(it->second));
+              "listed twice, first at " + position(kHostKeyFile, it->second));
     } else {
       host.keys.push_back({std::string(line), number});
     }
@@ -127,25 +142,17 @@ HostKeys read_host_keys(const std::filesystem::path& repository) {
 std::vector<Finding> check_keys(std::span<const Entry> entries, const HostKeys& host) {
   std::vector<Finding> findings;
   std::map<std::string_view, const Entry*> declared;
-  std::set<std::string_view> known;
-  for (const HostKey& h : host.keys)
-    known.insert(h.key);
+  KeyGuesser guesser(host);
   for (const Entry& e : entries) {
     auto report = [&](std::string what) {
       findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(what)});
     };
     if (auto [it, fresh] = declared.emplace(e.key, &e); !fresh) {
-      report("key is declared twice, first at " + std::string(it->second->file) + ":" +
-             std::to_string(it->second->line));
+      report("key is declared twice, first at " + position(it->second->file, it->second->line));
       continue;
     }
-    if (!host.read || known.count(e.key))
-      continue;
-    std::string what =
-        "the host does not know this key (" + std::string(kHostKeyFile) + " lists the host's keys)";
-    if (const HostKey* guess = nearest(e.key, host))
-      what += ": did you mean " + guess->key + "?";
-    report(std::move(what));
+    if (host.read && !guesser.knows(e.key))
+      report(guesser.unknown(e.key));
   }
   for (const HostKey& h : host.keys)
     if (!declared.count(h.key))

@@ -3,7 +3,10 @@
 // each of them once and no other.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +41,33 @@ struct HostKeys {
 // Reads kHostKeyFile of `repository`: "LIBRARY Zevik11_ET.dll", "EXPORTS" and
 // one key a line; ";" begins a comment.
 HostKeys read_host_keys(const std::filesystem::path& repository);
+
+// The edit distance below which a key of `length` characters is near enough
+// to a host key to be a slip for it.
+std::size_t slip_bound(std::size_t length);
+
+// What is said of a key the host does not know, with the host key a slip
+// most likely meant: the same letters in other capitals, else the nearest by
+// edit distance. The list is indexed once; the costly search by distance is
+// made for the first kSearches keys asked of one guesser, so that a file of
+// countless unknown keys costs no more than a few hundred searches.
+class KeyGuesser {
+public:
+  static constexpr std::size_t kSearches = 500;
+
+  explicit KeyGuesser(const HostKeys& host);
+  bool knows(std::string_view key) const { return known_.count(key) != 0; }
+  // "the host does not know this key (Zevik11_ET.def lists ...): did you mean KEY?"
+  std::string unknown(std::string_view key);
+
+private:
+  const HostKey* nearest(std::string_view key);
+
+  const HostKeys& host_;
+  std::set<std::string, std::less<>> known_;
+  std::map<std::string, const HostKey*, std::less<>> by_folded_;
+  std::size_t searches_ = 0;
+};
 
 // The catalogue's keys against the host's: keys the host does not know (with
 // the nearest host key), host keys no table declares, and keys declared twice.

@@ -1,6 +1,8 @@
 // The identity entries' forms, expanded from identity_forms.def once.
 #include "lib/catalogue/identity.h"
 
+#include "lib/catalogue/finding.h"
+
 #include <regex>
 
 #include "lib/text/notation.h"
@@ -60,8 +62,7 @@ std::string identity_problem(std::string_view key, std::u16string_view text) {
   const IdentityForm* form = identity_form(key);
   if (!form)
     return "";
-  const std::string where =
-      std::string(" (") + kIdentityFormFile + ":" + std::to_string(form->line) + ")";
+  const std::string where = " (" + position(kIdentityFormFile, form->line) + ")";
   const std::string quoted = text::in_quotes(text.substr(0, 64)) + (text.size() > 64 ? "..." : "");
   if (!keeps(*form, text))
     return quoted + " is not " + std::string(form->form) + where;

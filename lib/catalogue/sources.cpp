@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 constexpr int kMaxDepth = 8;
 
 // Far beyond the largest table; a larger file is no table.
-constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
 
 // A line of a table, read left to right.
 class Cursor {
@@ -151,8 +150,8 @@ public:
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
       // as saved by an editor on Windows: a byte-order mark, CR LF line ends
-      if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-        line.erase(0, 3);
+      if (number == 1)
+        line.erase(0, line.size() - text::without_bom(line).size());
       if (line.ends_with('\r'))
         line.pop_back();
       if (std::string bad = misread(line); !bad.empty())
@@ -180,11 +179,10 @@ private:
   // refuses), and a backslash at the end, which joins the next line to this.
   static std::string misread(std::string_view line) {
     for (std::size_t at = 0; (at = line.find('\xE2', at)) != line.npos; ++at) {
-      const std::string_view c = line.substr(at, 3);
-      if (c.size() == 3 && ((c[1] == '\x80' && c[2] >= '\xAA' && c[2] <= '\xAE') ||
-                            (c[1] == '\x81' && c[2] >= '\xA6' && c[2] <= '\xA9'))) {
+      const std::optional<text::Decoded> d = text::decode_utf8(line.substr(at));
+      if (d && text::is_bidi_control(d->c)) {
         std::u16string unit;
-        text::append_utf16(text::decode_utf8(c)->c, unit);
+        text::append_utf16(d->c, unit);
         return "the line holds a bidirectional control, " + text::notation(unit, true) +
                ", which the compiler refuses: take it out";
       }

@@ -12,6 +12,9 @@
 
 namespace catalogue {
 
+// Far beyond the largest table; more than this is read no further.
+inline constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
+
 struct SourceEntry {
   std::string key;
   std::u16string text;

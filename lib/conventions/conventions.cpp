@@ -89,12 +89,6 @@ std::string instead_of(char16_t c) {
   return "";
 }
 
-std::string code_point(char16_t c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  return name;
-}
-
 // The kinds of argument that a text's directives take, in order, in the
 // notation of the host's contract; %% takes none. Sets `bad` on any other use
 // of the percent sign.
@@ -227,7 +221,7 @@ public:
       else if (c == u'\n')
         report(e, "text holds a line feed: a line break is a single carriage return");
       else if (!in_character_set(c))
-        report(e, "text holds " + code_point(c) + " (" +
+        report(e, "text holds " + text::code_point(c) + " (" +
                       text::notation(std::u16string_view(&c, 1), true) +
                       "), a character the catalogue does not use" + instead_of(c));
     }

@@ -2,6 +2,7 @@
 // purpose, and the identity entries' forms.
 #include <algorithm>
 
+#include "lib/catalogue/finding.h"
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/identity.h"
 #include "lib/conventions/rules.h"
@@ -19,9 +20,7 @@ constexpr Departure kDepartures[] = {
     {"", u"", "", 0}, // the list may be empty
 };
 
-std::string at(const char* file, int line) {
-  return std::string(file) + ":" + std::to_string(line);
-}
+std::string at(const char* file, int line) { return catalogue::position(file, line); }
 
 const Departure* departure_of(std::string_view key, std::span<const Departure> named) {
   const auto found =

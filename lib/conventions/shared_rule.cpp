@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "lib/catalogue/finding.h"
 #include "lib/conventions/conventions.h"
 #include "lib/conventions/rules.h"
 
@@ -55,7 +56,7 @@ void check_shared(const SharedGroup& group, const std::map<std::string_view, con
   auto most = std::max_element(holders.begin(), holders.end(),
                                [](const auto& a, const auto& b) { return a.second < b.second; });
   const bool agreed = most->second * 2 > members.size();
-  const std::string where = std::string(kSharedTextFile) + ":" + std::to_string(group.line);
+  const std::string where = catalogue::position(kSharedTextFile, group.line);
   for (const Entry* e : members) {
     if (agreed && e->text == most->first)
       continue;
@@ -64,8 +65,7 @@ void check_shared(const SharedGroup& group, const std::map<std::string_view, con
       if (o != e && (!agreed || o->text == most->first))
         others.append(others.empty() ? "" : ", ")
             .append(o->key)
-            .append(" (" + std::string(o->file) + ":" + std::to_string(o->line) + ", " +
-                    shown(o->text) + ")");
+            .append(" (" + catalogue::position(o->file, o->line) + ", " + shown(o->text) + ")");
     findings.push_back({std::string(e->key), std::string(e->file), e->line,
                         "listed as sharing a text with " + others + " in " + where +
                             ", but this text is " + shown(e->text) +

@@ -17,6 +17,12 @@ struct Checked {
   std::vector<catalogue::Finding> findings;
 };
 
+// What packtool check reports for `sources`, the tables of `repository` as
+// read or as an import would write them: the readers' problems, then the
+// conventions' findings.
+std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repository,
+                                              const catalogue::Sources& sources);
+
 // Reads the catalogue of `repository` and checks it; throws catalogue::BadInput
 // when catalogue/tables.def cannot be read.
 Checked check_tree(const std::filesystem::path& repository);

@@ -37,7 +37,7 @@ using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
 
 enum class Kind { Elf, Pe };
 
-Kind kind_of(const std::string& path) {
+Kind format_of(const std::string& path) {
   std::error_code failed;
   const fs::path file = path_of(path);
   const fs::file_status status = fs::status(file, failed);
@@ -64,7 +64,7 @@ Kind kind_of(const std::string& path) {
 #if defined(_WIN32)
 
 std::vector<std::string> exports_of(const std::string& path) {
-  if (kind_of(path) == Kind::Elf)
+  if (format_of(path) == Kind::Elf)
     throw BadInput(path + " is a Linux library; packtool.exe reads Windows DLLs, "
                           "use packtool on Linux for it");
   const PeImage image(path_of(path));
@@ -119,7 +119,7 @@ const char* missing_sanitizer(const fs::path& file) {
 }
 
 std::vector<std::string> exports_of(const std::string& path) {
-  if (kind_of(path) == Kind::Pe)
+  if (format_of(path) == Kind::Pe)
     throw BadInput(path + " is a Windows DLL; this packtool reads Linux libraries, "
                           "use packtool.exe on Windows or under Wine for it");
   const ElfImage image(path_of(path));

@@ -113,9 +113,9 @@ std::string revision_date(const Tree& catalogue) {
   const catalogue::SourceEntry& e = *found;
   const std::optional<catalogue::Date> day = catalogue::date_of(e.text);
   if (!day)
-    throw BadInput(e.file + ':' + std::to_string(e.line) +
-                   ": GetTrDate: not a date as DD/MM/YYYY, which the PO file's revision date "
-                   "comes from");
+    throw BadInput(catalogue::finding_line(
+        {e.key, e.file, e.line,
+         "not a date as DD/MM/YYYY, which the PO file's revision date comes from"}));
   std::snprintf(date, sizeof date, "%04d-%02d-%02d 00:00+0000", day->year, day->month, day->day);
   return date;
 }

@@ -19,11 +19,15 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/files/replacing.h"
+#include "lib/text/notation.h"
 
 namespace po {
 namespace {
 
 using catalogue::BadInput;
+
+// Far longer than any message of libgettextpo's own.
+constexpr std::size_t kShownMessage = 512;
 
 // A file in memory that libgettextpo opens by name, as it opens only names.
 class MemoryFile {
@@ -70,14 +74,16 @@ struct Capture {
 };
 thread_local Capture* capture = nullptr;
 
-void keep(const char* filename, std::size_t line, const char* text) {
+void keep(const char* filename, std::size_t line, const char* message) {
   if (!capture->first.empty())
     return;
   std::string where = filename ? filename : "";
   if (filename && line != static_cast<std::size_t>(-1))
-    where += ':' + std::to_string(line);
-  std::string what = text ? text : "unknown error";
+    where = catalogue::position(where, static_cast<int>(line));
+  std::string what = message ? message : "unknown error";
   what = what.substr(0, what.find('\n'));
+  // it may quote the file's own bytes
+  what = text::readable(what, kShownMessage);
   capture->first = where.empty() ? what : where + ": " + what;
 }
 

@@ -1,7 +1,6 @@
 // packtool import's work: a PO file's translations checked against the
 // tables and the conventions in memory, then written into their table lines.
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -9,6 +8,7 @@
 #include <tuple>
 
 #include "lib/catalogue/finding.h"
+#include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/files/locking.h"
@@ -29,32 +29,28 @@ using catalogue::SourceEntry;
 // How long an import waits for another one into the same tree.
 constexpr int kLockWaitSeconds = 60;
 
-// A translation as a text of the pack: UTF-8 of the Basic Multilingual Plane
-// only, since a text holds one code unit a character. Empty `why` when it is one.
+// A translation as a text of the pack, which holds one code unit a
+// character: empty `why` when it is one.
 std::u16string text_of(std::string_view s, std::string& why) {
-  std::u16string units;
-  while (!s.empty()) {
-    const std::optional<text::Decoded> d = text::decode_utf8(s);
-    if (!d) {
-      why = "the translation is not valid UTF-8";
-      return {};
-    }
-    if (d->c > 0xFFFF) {
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(d->c));
-      why = std::string("the translation holds ") + name +
-            ", a character outside the Basic Multilingual Plane, which a text cannot hold";
-      return {};
-    }
-    units += static_cast<char16_t>(d->c);
-    s.remove_prefix(d->size);
+  std::optional<std::u16string> units = text::utf16(s);
+  if (!units) {
+    why = "the msgstr is not valid UTF-8";
+    return {};
   }
-  return units;
+  char32_t beyond = 0;
+  text::walk(*units, [&](char32_t c, char16_t) { beyond = beyond ? beyond : c > 0xFFFF ? c : 0; });
+  if (beyond) {
+    why = "the msgstr holds " + text::code_point(beyond) +
+          ", a character outside the Basic Multilingual Plane, which a text cannot hold";
+    return {};
+  }
+  return std::move(*units);
 }
 
 struct Change {
   const SourceEntry* entry;
   std::u16string text;
+  int po_line; // of its msgstr
 };
 
 // `line` with the body of its u"..." replaced by `body`; the line was read
@@ -71,39 +67,29 @@ std::string with_text(std::string_view line, std::string_view body) {
          std::string(line.substr(std::min(close, line.size())));
 }
 
-// Why the host never looks `key` up, in the key contract's own words. A
-// key too long to be near any of the host's gets no guess, whose search is
-// costly; a file (or a fuzzer) that repeats one is answered once.
-std::string not_the_hosts(std::string_view key, const catalogue::HostKeys& host) {
-  static thread_local std::map<std::string, std::string, std::less<>> known;
-  if (const auto it = known.find(key); it != known.end())
-    return it->second;
-  std::size_t longest = 0;
-  for (const catalogue::HostKey& h : host.keys)
-    longest = std::max(longest, h.key.size());
-  // no key is nearer than their lengths' difference
-  const bool may_be_near = key.size() < longest + std::max<std::size_t>(2, key.size() / 4) + 1;
-  const catalogue::HostKeys far{true, {}, {}};
-  const catalogue::Entry entry{key, u"", "", 0};
-  std::string why = "the host does not know this key";
-  for (const catalogue::Finding& f : catalogue::check_keys({&entry, 1}, may_be_near ? host : far))
-    if (f.file.empty())
-      why = f.problem;
-  if (known.size() > 4096)
-    known.clear();
-  known.emplace(key, why);
-  return why;
+// A finding of the check in the words of a PO file, whose translator edits
+// a msgstr, not a table line. `msgid_is_hosts` when the msgid is the text
+// the host fixes, so that setting it back mends the finding.
+std::string in_po_terms(std::string problem, bool msgid_is_hosts) {
+  if (problem.starts_with("text "))
+    problem.replace(0, 5, "the msgstr ");
+  const std::pair<std::string_view, std::string_view> kWords[] = {
+      {", but the table has ", ", but the msgstr has "},
+      {", the text has ", ", the msgstr has "},
+      {"write the host's text back", msgid_is_hosts ? "set the msgstr back to its msgid"
+                                                    : "write the host's text into the msgstr"},
+  };
+  for (const auto& [table, po] : kWords)
+    if (const std::size_t at = problem.find(table); at != problem.npos)
+      problem.replace(at, table.size(), po);
+  return problem;
 }
 
-// Whether the entry `e` may take `text` from a PO file: empty when it may,
-// else why not. A text the host fixes stays as the host ships it, unless a
-// departure from it is named; an identity entry keeps its form.
-std::string why_it_stays(const SourceEntry& e, std::u16string_view text) {
-  return conventions::host_text_problem(e.key, text);
-}
+catalogue::Position table_line(const SourceEntry& e) { return {e.file, e.line}; }
 
-std::string table_line(const SourceEntry& e) {
-  return " (" + e.file + ':' + std::to_string(e.line) + ')';
+// A text in quotes, cut where it is far beyond any the host shows.
+std::string shown_text(std::u16string_view t) {
+  return '"' + text::outside(text::utf8(t), catalogue::kMaxLength + 16) + '"';
 }
 
 // Each changed table rewritten: only the body of each changed text
@@ -131,18 +117,15 @@ std::map<std::string, std::string> rewrite(std::vector<Change> changes, const Tr
   return rewritten;
 }
 
-// The rewritten table must read back as the tree with the changes, entry
-// for entry, or it is not written.
+// The rewritten table must read back as `want`, its entries in the tree
+// with the changes, entry for entry, or it is not written.
 void read_back(const Tree& tree, const std::string& name, const std::string& bytes,
-               const std::vector<SourceEntry>& expected) {
+               const std::vector<const SourceEntry*>& want) {
   const catalogue::Sources again = catalogue::parse_table(tree.root, name, bytes);
-  std::vector<const SourceEntry*> got, want;
+  std::vector<const SourceEntry*> got;
   for (const SourceEntry& e : again.entries)
     if (e.file == name)
       got.push_back(&e);
-  for (const SourceEntry& e : expected)
-    if (e.file == name)
-      want.push_back(&e);
   bool same = again.problems.empty() && got.size() == want.size();
   for (std::size_t i = 0; same && i < got.size(); ++i)
     same = got[i]->key == want[i]->key && got[i]->text == want[i]->text &&
@@ -159,91 +142,107 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   Plan plan;
   Imported& result = plan.result;
   std::vector<Change> changes;
-  std::map<std::string, int, std::less<>> po_line; // key -> its line in the PO file
+  std::map<std::string, int, std::less<>> taken; // key -> its msgstr line, for a text taken
+  std::set<std::string, std::less<>> seen;
+  catalogue::KeyGuesser guesser(tree.host);
   for (const PoEntry& p : entries) {
-    const std::string at = shown + ':' + std::to_string(p.line) + ": ";
+    const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr) {
+      result.findings.push_back({p.key.value_or(""), shown, line, std::move(problem),
+                                 e ? std::optional(table_line(*e)) : std::nullopt});
+    };
+    // what names the key is mended at the msgctxt, a translation at its msgstr
     if (!p.key) {
-      result.findings.push_back(at + "the entry has no msgctxt, so it names no key");
+      finding(p.line, "the entry has no msgctxt, so it names no key");
       continue;
     }
     const std::string& key = *p.key;
-    const std::string named = at + printable(key) + ": ";
-    if (!tree.host_keys.count(key)) {
-      result.findings.push_back(named + not_the_hosts(key, tree.host));
+    if (!guesser.knows(key)) {
+      finding(p.line, guesser.unknown(key));
       continue;
     }
     const SourceEntry* found = tree.entry(key);
     if (!found) {
-      result.findings.push_back(named + "not a key of the catalogue");
+      finding(p.line, "not a key of the catalogue");
       continue;
     }
     const SourceEntry& e = *found;
-    if (!po_line.emplace(key, p.line).second) {
-      result.findings.push_back(named + "the key stands twice in the file" + table_line(e));
+    if (!seen.insert(key).second) {
+      finding(p.line, "the key stands twice in the file", &e);
       continue;
     }
     if (p.plural) {
-      result.findings.push_back(
-          named + "the entry has plural forms, which no text of the pack has" + table_line(e));
+      finding(p.msgstr_line, "the entry has plural forms, which no text of the pack has", &e);
       continue;
     }
     if (p.msgstr.empty() && e.text.empty())
       continue; // an empty text by design, nothing to translate
     if (p.msgstr.empty() || p.fuzzy) {
       result.skipped.push_back(
-          named + "left alone: " + (p.msgstr.empty() ? "no translation" : "marked fuzzy"));
+          {key, shown, p.line,
+           std::string("left alone: ") + (p.msgstr.empty() ? "no translation" : "marked fuzzy")});
       continue;
     }
     std::string why;
     std::u16string text = text_of(p.msgstr, why);
     if (!why.empty()) {
-      result.findings.push_back(named + why + table_line(e));
+      finding(p.msgstr_line, why, &e);
       continue;
     }
     // a repeated import, or one cut short, finds its text already there; an
     // entry not edited leaves a newer table text as it is
-    const std::string now = text::utf8(e.text);
-    if (text == e.text || p.msgstr == p.msgid)
-      continue;
-    if (p.msgid != now) {
-      result.findings.push_back(named + "the table's text changed since the export, to \"" + now +
-                                "\", neither the msgid nor this translation: export again and "
-                                "carry the translation over" +
-                                table_line(e));
+    const bool same = text == e.text || p.msgstr == p.msgid;
+    if (!same && p.msgid != text::utf8(e.text)) {
+      finding(p.msgstr_line,
+              "the table's text changed since the export, to " + text::in_quotes(e.text) +
+                  ", neither the msgid nor this msgstr: export again and carry the msgstr over",
+              &e);
       continue;
     }
-    if (std::string fixed = why_it_stays(e, text); !fixed.empty()) {
-      result.findings.push_back(named + fixed + table_line(e));
-      continue;
-    }
-    changes.push_back({&e, std::move(text)});
+    taken.emplace(key, p.msgstr_line);
+    if (!same)
+      changes.push_back({&e, std::move(text), p.msgstr_line});
   }
 
-  // the tree as it would be, checked as packtool check checks it
+  // the tree as it would be, checked as packtool check checks it; a finding
+  // on an entry the PO file gives stands at its msgstr
   Tree::Changes in_place;
   for (const Change& c : changes)
     in_place.emplace_back(static_cast<std::size_t>(c.entry - tree.sources.entries.data()), c.text);
   std::sort(in_place.begin(), in_place.end());
   for (const catalogue::Finding& f : tree.findings(in_place)) {
-    const auto in_po = po_line.find(f.key);
-    result.findings.push_back(in_po == po_line.end()
-                                  ? catalogue::finding_line(f)
-                                  : shown + ':' + std::to_string(in_po->second) + ": " + f.key +
-                                        ": " + f.problem + " (" + f.file + ':' +
-                                        std::to_string(f.line) + ')');
+    const auto in_po = taken.find(f.key);
+    const catalogue::SourceEntry* e = in_po == taken.end() ? nullptr : tree.entry(f.key);
+    if (!e || e->file != f.file || e->line != f.line) {
+      result.findings.push_back(f);
+      continue;
+    }
+    const catalogue::HostText* host = catalogue::host_text(f.key);
+    result.findings.push_back({f.key, shown, in_po->second,
+                               in_po_terms(f.problem, host && host->text == e->text),
+                               catalogue::Position{f.file, f.line}});
   }
-  for (std::string& line : result.findings)
-    line = printable(line);
-  for (std::string& line : result.skipped)
-    line = printable(line);
+  // by the PO's line, the tables' own findings after
+  std::stable_sort(result.findings.begin(), result.findings.end(),
+                   [&](const catalogue::Finding& a, const catalogue::Finding& b) {
+                     const bool a_po = a.file == shown, b_po = b.file == shown;
+                     return a_po != b_po ? a_po : a_po && a.line < b.line;
+                   });
   result.changed = changes.size();
+  for (const Change& c : changes)
+    result.changes.push_back(
+        {c.entry->key, shown, c.po_line, shown_text(c.entry->text) + " → " + shown_text(c.text)});
   plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {
     std::vector<SourceEntry> would_be = tree.sources.entries;
     for (const auto& [i, text] : in_place)
       would_be[i].text = text;
+    // each table's entries gathered in one pass, whatever the number of tables
+    std::map<std::string_view, std::vector<const SourceEntry*>> by_table;
+    for (const SourceEntry& e : would_be)
+      if (plan.rewritten.count(e.file))
+        by_table[e.file].push_back(&e);
     for (const auto& [name, out] : plan.rewritten)
-      read_back(tree, name, out, would_be);
+      read_back(tree, name, out, by_table[name]);
   }
   for (const auto& [name, out] : plan.rewritten)
     result.tables.push_back(name);
@@ -251,12 +250,15 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
 }
 
 Imported import_catalogue(const fs::path& file, const std::string& shown,
-                          const fs::path& repository) {
-  const std::string bytes = read_whole(file, shown);
-  const files::TreeLock lock(repository, true, kLockWaitSeconds);
+                          const fs::path& repository, bool dry_run) {
+  // a file name is outside text too
+  const std::string name = catalogue::shown_file(shown);
+  const std::string bytes = read_whole(file, name);
+  // a dry run reads as an export does: never half of an import
+  const files::TreeLock lock(repository, !dry_run, kLockWaitSeconds);
   const Tree tree(repository);
-  Plan plan = plan_import(tree, bytes, shown);
-  if (!plan.result.findings.empty())
+  Plan plan = plan_import(tree, bytes, name);
+  if (dry_run || !plan.result.findings.empty())
     return std::move(plan.result);
   // what an import killed before its renames left is ours to remove, under the lock
   for (const auto& [name, table] : tree.tables)

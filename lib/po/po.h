@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/catalogue/finding.h"
+
 namespace po {
 
 struct Tree;
@@ -19,11 +21,13 @@ struct Tree;
 std::string export_catalogue(const std::filesystem::path& repository, bool template_only);
 
 struct Imported {
-  std::size_t changed = 0;          // entries whose text the PO changes
-  std::vector<std::string> tables;  // tables rewritten (or to be), relative to the repository
-  std::vector<std::string> skipped; // "PO:LINE: KEY: left alone: why"
-  std::vector<std::string>
-      findings; // "PO:LINE: KEY: problem (TABLE:LINE)"; none, or nothing is written
+  std::size_t changed = 0;         // entries whose text the PO changes
+  std::vector<std::string> tables; // tables rewritten (or to be), relative to the repository
+  std::vector<catalogue::Finding> skipped; // at the PO's line: "left alone: why"
+  // at the PO's line, then the table's; none, or nothing is written
+  std::vector<catalogue::Finding> findings;
+  // each text the PO changes, at its msgstr line: ""OLD" → "NEW"", by PO line
+  std::vector<catalogue::Finding> changes;
 };
 
 // What an import of the PO file `bytes` would make of `tree`, in memory: the
@@ -39,7 +43,8 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
 // Imports the PO `file` into `repository` holding the tree's lock from the
 // first read to the last rename: every changed table written in full, then
 // each renamed into place, and only when the tree they make has no finding.
+// A `dry_run` plans the same import and writes nothing.
 Imported import_catalogue(const std::filesystem::path& file, const std::string& shown,
-                          const std::filesystem::path& repository);
+                          const std::filesystem::path& repository, bool dry_run = false);
 
 } // namespace po

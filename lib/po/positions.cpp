@@ -83,6 +83,8 @@ private:
       out_.back().plural = true;
       field_ = &ignored_;
     } else if (word == "msgstr" && !out_.empty()) {
+      if (!out_.back().str_line)
+        out_.back().str_line = line_;
       // msgstr[N]: a plural form, which the caller refuses
       std::size_t i = at_;
       while (i < in_.size() && (in_[i] == ' ' || in_[i] == '\t'))

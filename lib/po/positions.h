@@ -11,7 +11,8 @@
 namespace po {
 
 struct Scanned {
-  int line = 0; // of its msgctxt, else of its msgid
+  int line = 0;     // of its msgctxt, else of its msgid
+  int str_line = 0; // of its (first) msgstr
   bool obsolete = false, has_context = false, plural = false;
   std::string context, id, str; // decoded, a NUL kept as it is
   int nul_line = 0;             // the first line whose string puts a NUL into it; 0 for none

@@ -2,11 +2,10 @@
 // the lexer's, which alone knows lines and NULs.
 #include "lib/po/reading.h"
 
-#include <cstdio>
-
 #include "lib/catalogue/finding.h"
 #include "lib/po/gettext.h"
 #include "lib/po/positions.h"
+#include "lib/text/utf.h"
 
 namespace po {
 namespace {
@@ -22,28 +21,8 @@ bool same(const char* given, const std::string& scanned) {
 
 } // namespace
 
-std::string printable(std::string_view s) {
-  std::string out;
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x20 && u != 0x7F) {
-      out += c;
-      continue;
-    }
-    static constexpr std::string_view kFrom = "\n\t\r", kTo = "ntr";
-    char escaped[8];
-    if (const std::size_t k = kFrom.find(c); k != kFrom.npos)
-      std::snprintf(escaped, sizeof escaped, "\\%c", kTo[k]);
-    else
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", u);
-    out += escaped;
-  }
-  return out;
-}
-
 std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& shown) {
-  if (bytes.starts_with("\xEF\xBB\xBF"))
-    bytes.remove_prefix(3); // as editors on Windows save it; no line of its own
+  bytes = text::without_bom(bytes); // as editors on Windows save it; no line of its own
   const PoFile po = read_po(bytes, shown);
   std::vector<po_message_t> messages;
   po_message_iterator_t it = po_message_iterator(po.get(), nullptr);
@@ -78,14 +57,15 @@ std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& sho
     const Scanned& s = (*scanned)[i];
     if (s.obsolete)
       continue;
-    const std::string at = shown + ':' + std::to_string(s.nul_line ? s.nul_line : s.line) + ": ";
     if (s.nul_line)
-      throw BadInput(at + (s.has_context ? as_cut(s.context).data() + std::string(": ") : "") +
-                     "the entry holds a NUL (\\0, an escape whose low 8 bits are 0, or the byte "
-                     "itself), which a text cannot hold");
+      throw BadInput(catalogue::finding_line(
+          {s.has_context ? std::string(as_cut(s.context)) : "", shown, s.nul_line,
+           "the entry holds a NUL (\\0, an escape whose low 8 bits are 0, or the byte itself), "
+           "which a text cannot hold"}));
     if (!s.has_context && s.id.empty())
       continue; // the header
-    PoEntry e{s.line, std::nullopt, po_message_msgid(m), s.plural ? "" : po_message_msgstr(m)};
+    PoEntry e{s.line, s.str_line, std::nullopt, po_message_msgid(m),
+              s.plural ? "" : po_message_msgstr(m)};
     if (s.has_context)
       e.key = po_message_msgctxt(m);
     e.fuzzy = po_message_is_fuzzy(m) != 0;

@@ -11,6 +11,7 @@ namespace po {
 
 struct PoEntry {
   int line;                       // of its msgctxt, else of its msgid
+  int msgstr_line;                // where its translation is mended
   std::optional<std::string> key; // the msgctxt
   std::string msgid, msgstr;      // as libgettextpo decoded them
   bool fuzzy = false, plural = false;
@@ -22,9 +23,5 @@ struct PoEntry {
 // domain, whose entries cannot be placed at their lines, that holds a NUL in
 // any spelling, or that holds no entry at all.
 std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& shown);
-
-// `s` fit to stand in a one-line message: each control character in the
-// notation of PO strings (\n, \t, \x1B), the rest as it is.
-std::string printable(std::string_view s);
 
 } // namespace po

@@ -2,9 +2,10 @@
 #include "lib/po/tree.h"
 
 #include "lib/catalogue/finding.h"
-#include "lib/conventions/conventions.h"
+#include "lib/conventions/tree.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
+#include "lib/text/utf.h"
 
 namespace po {
 namespace {
@@ -44,8 +45,8 @@ std::string_view Table::line(int n) const {
     return {};
   auto [begin, end] = lines[static_cast<std::size_t>(n) - 1];
   std::string_view l(bytes.data() + begin, end - begin);
-  if (n == 1 && l.starts_with("\xEF\xBB\xBF"))
-    l.remove_prefix(3);
+  if (n == 1)
+    l = text::without_bom(l);
   return l;
 }
 
@@ -53,16 +54,12 @@ Tree::Tree(const fs::path& repository) : root(repository) {
   sources = catalogue::read_sources(repository);
   // a missing or broken list is among the problems, refused below
   host = catalogue::read_host_keys(repository);
-  for (const catalogue::HostKey& k : host.keys)
-    host_keys.insert(k.key);
   if (!sources.problems.empty())
     throw BadInput(catalogue::finding_line(sources.problems.front()) +
                    " (the tables must read cleanly; see packtool check)");
   for (std::size_t i = 0; i < sources.entries.size(); ++i) {
     const catalogue::SourceEntry& e = sources.entries[i];
-    if (!index.emplace(e.key, i).second)
-      throw BadInput(e.file + ':' + std::to_string(e.line) + ": " + e.key +
-                     ": key is declared twice in the tables (see packtool check)");
+    index.emplace(e.key, i); // a key declared twice is among the problems refused above
     if (!tables.count(e.file))
       tables.emplace(e.file, Table(read_whole(root / e.file, e.file)));
   }
@@ -76,15 +73,11 @@ std::string Tree::section(const catalogue::SourceEntry& e) const {
   return {};
 }
 
-const std::vector<catalogue::Finding>& Tree::findings(const Changes& changes) const {
-  if (const auto it = checked_.find(changes); it != checked_.end())
-    return it->second;
-  if (checked_.size() >= 256)
-    checked_.clear();
+std::vector<catalogue::Finding> Tree::findings(const Changes& changes) const {
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
-  return checked_.emplace(changes, conventions::check_all(would_be.views())).first->second;
+  return conventions::check_sources(root, would_be);
 }
 
 const catalogue::SourceEntry* Tree::entry(std::string_view key) const {

@@ -35,7 +35,6 @@ struct Tree {
   catalogue::Sources sources;
   std::map<std::string, Table> tables;
   std::map<std::string, std::size_t, std::less<>> index; // key -> entry
-  std::set<std::string, std::less<>> host_keys;          // as Zevik11_ET.def lists them
   catalogue::HostKeys host;
 
   explicit Tree(const std::filesystem::path& repository);
@@ -44,14 +43,10 @@ struct Tree {
   const catalogue::SourceEntry* entry(std::string_view key) const;
   // The nearest whole-line comment above the entry in its table.
   std::string section(const catalogue::SourceEntry& e) const;
-  // What the conventions find in the tree with each (entry index, text) of
-  // `changes` in place, `changes` in index order. A tree read once and
-  // asked again and again (by a fuzzer) checks each set of changes once.
+  // What packtool check finds in the tree with each (entry index, text) of
+  // `changes` in place.
   using Changes = std::vector<std::pair<std::size_t, std::u16string>>;
-  const std::vector<catalogue::Finding>& findings(const Changes& changes) const;
-
-private:
-  mutable std::map<Changes, std::vector<catalogue::Finding>> checked_;
+  std::vector<catalogue::Finding> findings(const Changes& changes) const;
 };
 
 // The whole of a file the import or export reads, named `shown` in messages.

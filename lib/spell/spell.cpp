@@ -11,6 +11,7 @@
 
 #include "lib/catalogue/host_contract.h"
 #include "lib/files/files.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 
 namespace spell {
@@ -46,8 +47,6 @@ std::vector<std::u16string_view> parts_of(std::u16string_view word) {
     start = hyphen + 1;
   }
 }
-
-std::string in_utf8(std::u16string_view text) { return text::utf8(text); }
 
 } // namespace
 
@@ -143,14 +142,11 @@ void Dictionary::add_words(const fs::path& list) {
   int number = 0;
   for (std::string line; std::getline(lines, line);) {
     ++number;
-    const std::string where = list.string() + ':' + std::to_string(number) + ": ";
-    if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-      line.erase(0, 3);
-    line.erase(std::min(line.find('#'), line.size()));
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == line.npos)
+    const std::string where = catalogue::position(list.string(), number) + ": ";
+    std::string_view rest = number == 1 ? text::without_bom(line) : line;
+    const std::string word(text::trimmed(rest.substr(0, rest.find('#'))));
+    if (word.empty())
       continue;
-    const std::string word = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
     const auto encoded = (*to_dictionary_)(word);
     const std::optional<std::u16string> units = text::utf16(word);
     if (!encoded || !units)
@@ -163,7 +159,7 @@ void Dictionary::add_words(const fs::path& list) {
 }
 
 bool Dictionary::knows_whole(std::u16string_view word) {
-  const auto encoded = (*to_dictionary_)(in_utf8(word));
+  const auto encoded = (*to_dictionary_)(text::utf8(word));
   return encoded && hunspell_->spell(*encoded);
 }
 
@@ -178,7 +174,7 @@ bool Dictionary::knows(std::u16string_view word) {
 
 std::vector<std::string> Dictionary::suggestions(std::u16string_view word, std::size_t limit) {
   std::vector<std::string> out;
-  const auto encoded = (*to_dictionary_)(in_utf8(word));
+  const auto encoded = (*to_dictionary_)(text::utf8(word));
   if (!encoded)
     return out;
   for (const std::string& s : hunspell_->suggest(*encoded))
@@ -200,9 +196,16 @@ Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictio
             std::find(unknown.begin(), unknown.end(), part) == unknown.end())
           unknown.emplace_back(part);
     }
-    for (const std::u16string& word : unknown)
+    for (const std::u16string& word : unknown) {
+      // in the tables' notation, so a finding stays one line whatever the dictionary holds
+      std::string suggested;
+      for (const std::string& s : dictionary.suggestions(word))
+        suggested += (suggested.empty() ? "" : ", ") + text::outside(s, kMaxWordBytes);
       report.findings.push_back(
-          {e.key, e.file, e.line, in_utf8(word), dictionary.suggestions(word)});
+          {e.key, e.file, e.line,
+           "unknown word \"" + text::outside(text::utf8(word), kMaxWordBytes) + "\" (" +
+               (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) + ")"});
+    }
   }
   return report;
 }

@@ -61,17 +61,10 @@ private:
   bool knows_whole(std::u16string_view word);
 };
 
-struct Finding {
-  std::string key;
-  std::string file;
-  int line;
-  std::string word; // UTF-8
-  std::vector<std::string> suggestions;
-};
-
 struct Report {
-  std::vector<Finding> findings; // in source order
-  std::size_t words = 0;         // all words checked
+  // "unknown word "WORD" (suggestions: ...)", in source order
+  std::vector<catalogue::Finding> findings;
+  std::size_t words = 0; // all words checked
 };
 
 // Each unknown word of each entry, once per entry; of an unknown compound,

@@ -32,8 +32,8 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 // bidirectional controls (which the compiler also refuses in a source), the
 // line and paragraph separators, the zero-width ones and the byte-order mark.
 bool is_invisible(char32_t c) {
-  return c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+  return is_bidi_control(c) || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
+         (c >= 0x2028 && c <= 0x2029) || (c >= 0x2060 && c <= 0x2065) || c == 0xFEFF;
 }
 
 } // namespace
@@ -67,6 +67,36 @@ std::string notation(std::u16string_view units, bool escape_quotes) {
 }
 
 std::string in_quotes(std::u16string_view units) { return '"' + notation(units, true) + '"'; }
+
+std::string outside(std::string_view bytes, std::size_t limit) {
+  std::u16string units;
+  std::size_t taken = 0;
+  for (; !bytes.empty() && taken < limit; ++taken) {
+    const std::optional<Decoded> d = decode_utf8(bytes);
+    append_utf16(d ? d->c : U'\uFFFD', units);
+    bytes.remove_prefix(d ? d->size : 1);
+  }
+  return notation(units, true) + (bytes.empty() ? "" : "...");
+}
+
+std::string readable(std::string_view bytes, std::size_t limit) {
+  for (std::string_view rest = bytes; !rest.empty();) {
+    const std::optional<Decoded> d = decode_utf8(rest);
+    if (!d || is_control(d->c) || is_invisible(d->c))
+      return outside(bytes, limit);
+    rest.remove_prefix(d->size);
+  }
+  return std::string(bytes);
+}
+
+std::size_t characters(std::string_view bytes) {
+  std::size_t n = 0;
+  for (; !bytes.empty(); ++n) {
+    const std::optional<Decoded> d = decode_utf8(bytes);
+    bytes.remove_prefix(d ? d->size : 1);
+  }
+  return n;
+}
 
 std::string read_escape(std::string_view& rest, std::u16string& units) {
   if (rest.empty())

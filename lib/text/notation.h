@@ -16,6 +16,20 @@ std::string notation(std::u16string_view units, bool escape_quotes);
 // Between double quotes, in the notation of the tables.
 std::string in_quotes(std::u16string_view units);
 
+// Bytes from outside (a PO file's key or text, a file name), which may not
+// even be UTF-8, shown and never acted out: in the notation of the tables
+// with \" escaped, a byte that is no UTF-8 as U+FFFD, and cut after `limit`
+// characters with "..." so that a message stays one short line.
+std::string outside(std::string_view bytes, std::size_t limit);
+
+// `bytes` as they are when they are UTF-8 that shows as written (no control
+// or invisible character), else outside(bytes, limit): for a name, or a
+// message quoting input, that is almost always plain.
+std::string readable(std::string_view bytes, std::size_t limit);
+
+// How many characters `bytes` hold, a byte that is no UTF-8 counted as one.
+std::size_t characters(std::string_view bytes);
+
 // Reads one escape from `rest`, which starts after its backslash, appends
 // what it stands for to `units` and takes it off `rest`. Empty on success,
 // else what is wrong, in words for a translator.

@@ -1,7 +1,15 @@
 // UTF-8 and UTF-16 conversions.
 #include "lib/text/utf.h"
 
+#include <cstdio>
+
 namespace text {
+
+std::string code_point(char32_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
 
 std::optional<Decoded> decode_utf8(std::string_view bytes) {
   if (bytes.empty())

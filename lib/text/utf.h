@@ -29,6 +29,20 @@ template <typename Each> void walk(std::u16string_view units, Each each) {
   }
 }
 
+// The bidirectional controls, which reorder how a line shows (and which the
+// compiler refuses in a source).
+inline bool is_bidi_control(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// "U+00A0": a character named as the Unicode standard names it.
+std::string code_point(char32_t c);
+
+// `bytes` without the UTF-8 byte-order mark an editor on Windows may put first.
+inline std::string_view without_bom(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+}
+
 // The first character of `bytes` and how many bytes it takes; nothing when
 // they do not start with well-formed UTF-8 (an overlong form, a surrogate,
 // past U+10FFFF, or a sequence cut short).

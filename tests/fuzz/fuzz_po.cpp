@@ -44,8 +44,7 @@ struct Said {
   std::string decoded, whole;
 };
 std::map<std::string, Said> said_in(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF"))
-    bytes.remove_prefix(3);
+  bytes = text::without_bom(bytes);
   const po::PoFile file = po::read_po(bytes, "fuzzed.po");
   const std::optional<std::vector<po::Scanned>> scanned = po::scan(bytes);
   require(scanned.has_value());
@@ -100,8 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!why.empty() && why.find('\n') == why.npos);
     return 0;
   }
-  for (const std::string& line : plan->result.findings)
+  for (const catalogue::Finding& f : plan->result.findings) {
+    const std::string line = catalogue::finding_line(f);
     require(!line.empty() && line.find('\n') == line.npos);
+  }
   if (!plan->result.findings.empty())
     return 0;
   // every text the new tables change is the PO file's translation of its key, whole

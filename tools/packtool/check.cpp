@@ -10,15 +10,13 @@
 #include "lib/conventions/tree.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
+#include "lib/text/utf.h"
 #include "tools/packtool/subcommand.h"
 
 namespace packtool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Far beyond the largest table; more than this is read no further.
-constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
 
 int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> findings,
            Output& output, const std::string& notes = "") {
@@ -59,7 +57,8 @@ int check_folder(const std::string& path, Output& output) {
 // Refuses, in words that say what it is, a file that cannot be a table.
 void expect_table(const fs::path& file, const std::string& shown) {
   files::Refusal refusal;
-  const std::optional<std::string> bytes = files::read_file(file, kMaxTableBytes, refusal);
+  const std::optional<std::string> bytes =
+      files::read_file(file, catalogue::kMaxTableBytes, refusal);
   if (!bytes && refusal.kind == files::Refusal::kTooLarge)
     throw BadInput(shown + " is " + std::to_string(refusal.size) +
                    " bytes, far larger than a catalogue table: it is no table");
@@ -78,9 +77,9 @@ void expect_table(const fs::path& file, const std::string& shown) {
   for (std::size_t start = 0; start < content.size();) {
     const std::size_t end = std::min(content.find('\n', start), content.size());
     std::string_view line(content.data() + start, end - start);
-    if (start == 0 && line.starts_with("\xEF\xBB\xBF"))
-      line.remove_prefix(3);
-    line.remove_prefix(std::min(line.find_first_not_of(" \t\r"), line.size()));
+    if (start == 0)
+      line = text::without_bom(line);
+    line = text::trimmed(line);
     if (!line.empty() && !line.starts_with("//")) {
       ++lines;
       table_lines += line.starts_with("ENTRY") || line.starts_with("#include");

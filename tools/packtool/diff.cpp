@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lib/catalogue/entry.h"
+#include "lib/catalogue/finding.h"
 #include "lib/packs/library.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -58,7 +59,7 @@ std::string as_text(const std::vector<Change>& all) {
   std::string out;
   for (const Change& c : all) {
     if (c.entry)
-      out += std::string(c.entry->file) + ':' + std::to_string(c.entry->line) + ": ";
+      out += catalogue::position(c.entry->file, c.entry->line) + ": ";
     out += c.key + ": " + c.kind;
     if (c.was && c.is)
       out += " from " + text::in_quotes(*c.was) + " to " + text::in_quotes(*c.is);
