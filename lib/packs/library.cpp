@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using catalogue::BadInput;
 using files::path_of;
 
-using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
+using zevik::TextEntry;
 
 enum class Kind { Elf, Pe };
 
