@@ -33,6 +33,8 @@ if(WIN32)
       ${ZEVIK_NATIVE_PACKTOOL} export ${CMAKE_SOURCE_DIR} -o ${release_po}
     DEPENDS ${ZEVIK_NATIVE_PACKTOOL} ${ZEVIK_CATALOGUE_INPUTS} gate_run ${CMAKE_BINARY_DIR}/gate.stamp
     COMMENT "Exporting the release's PO file" VERBATIM)
+  # the tool of the tools zip too waits for the gate, so a refused tree builds nothing of it
+  add_dependencies(packtool gate_run)
 
   # Texts for Windows users: UTF-8 with a byte-order mark, so any Windows
   # editor shows the Estonian letters, and CR LF line ends.
