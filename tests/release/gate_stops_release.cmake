@@ -1,17 +1,21 @@
-# A tree with a finding makes no Windows release. In a copy of the sources
-# under OUT, whose GetTrMnuFile ends with a space, the cross build (given the
-# native build's GATE and PACKTOOL) fails at the gate with the finding's line,
-# makes no DLL, PO, zip or SHA256SUMS, and takes away the zips (after "--")
-# and SHA256SUMS an earlier tree's build left. The sources themselves are
-# only read.
+# A tree with a finding makes no Windows release. In a copy under OUT of the
+# sources (SOURCE_DIR, built in BINARY_DIR), whose GetTrMnuFile ends with a
+# space, the cross build (given the native build's GATE and PACKTOOL) fails at
+# the gate with the finding's line, makes no DLL, PO, zip or SHA256SUMS, and
+# takes away the zips (after "--") and SHA256SUMS an earlier tree's build
+# left. The sources themselves are only read.
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../../tools/release/args.cmake)
 file(REMOVE_RECURSE ${OUT})
 set(tree ${OUT}/tree)
 set(build ${OUT}/windows)
 
+# the sources, without git's data and the builds (those .gitignore names, and this one)
 file(GLOB entries RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
-list(REMOVE_ITEM entries build .git)
+list(FILTER entries EXCLUDE REGEX "^([.]git|build|build-.*|old)$")
+file(RELATIVE_PATH binary ${SOURCE_DIR} ${BINARY_DIR})
+string(REGEX REPLACE "/.*" "" binary "${binary}")
+list(REMOVE_ITEM entries "${binary}")
 file(MAKE_DIRECTORY ${tree})
 foreach(entry IN LISTS entries)
   file(COPY ${SOURCE_DIR}/${entry} DESTINATION ${tree})
