@@ -246,15 +246,19 @@ TEST_F(DamagedSo, OffsetsAndCountsPointingOutsideAreRefused) {
       {"symbol names in no string table", [&](Bytes& b) { put(b, dynsym + 40, 4, 0x7FFF); }},
       {"a symbol's name past its string table",
        [&](Bytes& b) { put(b, get(b, dynsym + 24, 4) + 24, 4, 0xFFFFFF00); }},
-      {"every symbol's name the first, run on to 250 bytes: more than the file holds",
+      {"every symbol's name the first, run on until together they exceed the file",
        [&](Bytes& b) {
          const std::size_t headers = get(b, 0x28, 4), size = get(b, 0x3A, 2);
-         const std::size_t strings = get(b, headers + size * get(b, dynsym + 40, 4) + 24, 4);
-         for (std::size_t at = strings + 1; at < strings + 251; ++at)
+         const std::size_t strings = headers + size * get(b, dynsym + 40, 4);
+         const std::size_t symbols = get(b, dynsym + 24, 4), count = get(b, dynsym + 32, 4) / 24;
+         // twice the file over the symbols, whichever of them are exports
+         const std::size_t from = get(b, strings + 24, 4) + 1;
+         const std::size_t run =
+             std::min<std::size_t>(2 * b.size() / count, get(b, strings + 32, 4) - 2);
+         for (std::size_t at = from; at < from + run; ++at)
            b[at] = b[at] ? b[at] : 'A';
-         for (std::size_t at = get(b, dynsym + 24, 4);
-              at < get(b, dynsym + 24, 4) + get(b, dynsym + 32, 4); at += 24)
-           put(b, at, 4, 1);
+         for (std::size_t i = 0; i < count; ++i)
+           put(b, symbols + 24 * i, 4, 1);
        },
        "names add up"},
   };
