@@ -21,12 +21,12 @@
 
 namespace bench {
 
-using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
+using zevik::TextEntry;
 using Copy = char16_t* (*)(char16_t* buffer, std::uint32_t count, const char16_t* text,
                            std::uint32_t length);
 
 // The longest text and its zero: the buffer a host sizes for any text.
-constexpr std::uint32_t kBufferUnits = 145;
+constexpr std::uint32_t kBufferUnits = catalogue::kMaxLength + 1;
 
 // Moving the data and nothing else: the same bounded copy done by a real call
 // of the C library's memcpy (memcpy_entries.cpp).

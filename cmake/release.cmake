@@ -1,4 +1,4 @@
-# Version resource, install rules and the release: two zips anyone can rebuild
+# The release and its install rules: two zips anyone can rebuild
 # byte for byte from the same commit, and SHA256SUMS over them. The version is
 # cmake/version.cmake's, read from GetTrVersion in entry/identity.def.
 set(ZEVIK_PACK_ZIP Zevik11_ET-${ZEVIK_VERSION}-win64.zip)
@@ -6,7 +6,7 @@ set(ZEVIK_TOOLS_ZIP Zevik11_ET-${ZEVIK_VERSION}-tools-win64.zip)
 # What each zip holds, in this order; all of it lands in the cross build's folder.
 set(ZEVIK_PACK_FILES Zevik11_ET.dll INSTALL.txt LICENSE.txt CHANGELOG.txt)
 # Zevik11_ET.po: the release's texts for a PO editor on Windows, where the
-# tool has no export; the native build's packtool writes it (see below).
+# tool has no export; the native build's packtool writes it.
 set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt Zevik11_ET.po)
 set(ZEVIK_PACK_TARGET Zevik11_ET)
 set(ZEVIK_TOOLS_TARGET packtool)
@@ -19,39 +19,22 @@ if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT
 endif()
 set(ZEVIK_INSTALL_PREFIX_SET ON CACHE INTERNAL "the install prefix's default is the build's")
 
-if(NOT WIN32 AND ZEVIK_WINDOWS)
-  # The export a translator would make, from these sources alone (the date
-  # is the pack's GetTrDate), into the cross build's folder before it starts.
-  file(GLOB release_po_tables CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/catalogue/*.def)
-  set(release_po ${ZEVIK_WINDOWS_DIR}/Zevik11_ET.po)
-  add_custom_command(OUTPUT ${release_po}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ZEVIK_WINDOWS_DIR}
-    COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
-      $<TARGET_FILE:packtool> export ${CMAKE_SOURCE_DIR} -o ${release_po}
-    DEPENDS packtool ${release_po_tables} ${CMAKE_SOURCE_DIR}/entry/identity.def
-      ${ZEVIK_HOST_KEYS} ${CMAKE_SOURCE_DIR}/lib/conventions/shared_texts.def
-    COMMENT "Exporting the release's PO file" VERBATIM)
-  add_custom_target(release_po DEPENDS ${release_po})
-  add_dependencies(windows release_po)
-endif()
-
-if(WIN32 AND NOT EXISTS ${CMAKE_BINARY_DIR}/Zevik11_ET.po)
-  # a cross build of its own, without the native build that exports it
-  message(WARNING "no Zevik11_ET.po in ${CMAKE_BINARY_DIR}: the tools zip goes without it")
-  list(REMOVE_ITEM ZEVIK_TOOLS_FILES Zevik11_ET.po)
-endif()
-
 if(WIN32)
-  # The licence's copyright line, which the version resource repeats.
-  file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE ZEVIK_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
-  if(NOT ZEVIK_COPYRIGHT)
-    message(FATAL_ERROR "LICENSE: no line that starts with \"Copyright \"")
+  # The export a translator would make, by the native build's packtool, from
+  # these sources alone (the date is the pack's GetTrDate), and only from a
+  # tree the gate passed: the PO and the DLL come from the same tree.
+  if(NOT ZEVIK_NATIVE_PACKTOOL)
+    message(FATAL_ERROR "the cross build exports its PO with the native build's packtool: build "
+                        "through the native build, or give -DZEVIK_NATIVE_PACKTOOL=PROGRAM")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
-
-  enable_language(RC)
-  configure_file(${CMAKE_SOURCE_DIR}/entry/version.rc.in ${CMAKE_BINARY_DIR}/version.rc @ONLY)
-  target_sources(Zevik11_ET PRIVATE ${CMAKE_BINARY_DIR}/version.rc)
+  set(release_po ${CMAKE_BINARY_DIR}/Zevik11_ET.po)
+  add_custom_command(OUTPUT ${release_po}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
+      ${ZEVIK_NATIVE_PACKTOOL} export ${CMAKE_SOURCE_DIR} -o ${release_po}
+    DEPENDS ${ZEVIK_NATIVE_PACKTOOL} ${ZEVIK_CATALOGUE_INPUTS} gate_run ${CMAKE_BINARY_DIR}/gate.stamp
+    COMMENT "Exporting the release's PO file" VERBATIM)
+  # the tool of the tools zip too waits for the gate, so a refused tree builds nothing of it
+  add_dependencies(packtool gate_run)
 
   # Texts for Windows users: UTF-8 with a byte-order mark, so any Windows
   # editor shows the Estonian letters, and CR LF line ends.
@@ -100,8 +83,7 @@ if(WIN32)
   add_custom_target(release ALL COMMAND ${ZEVIK_STALE_ZIPS}
     DEPENDS ${CMAKE_BINARY_DIR}/SHA256SUMS VERBATIM)
 
-  # The same files as the pack's zip, into a folder: the DLL, then its texts.
-  install(TARGETS Zevik11_ET RUNTIME DESTINATION . LIBRARY DESTINATION .)
+  # The same files as the pack's zip, into a folder: the DLL (entry/), then its texts.
   set(pack_texts ${ZEVIK_PACK_FILES})
   list(FILTER pack_texts EXCLUDE REGEX "[.]dll$")
   list(TRANSFORM pack_texts PREPEND ${CMAKE_BINARY_DIR}/)

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#include "entry/signature.h"
 
 #if defined(_WIN32) && defined(ZEVIK_EXPORTS_LISTED)
 #define ZEVIK_EXPORT // the pack's module-definition file names its exports
@@ -20,7 +23,7 @@ namespace zevik {
 template <std::size_t N> struct StoredText { char16_t units[N]; };
 
 template <std::size_t N> consteval StoredText<N> store(const char16_t (&text)[N]) {
-  static_assert(N - 1 <= 144, "a text holds at most 144 code units");
+  static_assert(N - 1 <= kMaxTextUnits, "a text longer than the host's buffers take");
   StoredText<N> stored{};
   stored.units[0] = static_cast<char16_t>(N - 1);
   for (std::size_t i = 0; i + 1 < N; ++i)
@@ -36,4 +39,5 @@ char16_t* copy_text(char16_t* buffer, std::uint32_t count, const char16_t* store
   extern "C" ZEVIK_EXPORT char16_t* key(char16_t* buffer, std::uint32_t count) {                   \
     static constexpr auto stored = zevik::store(text);                                             \
     return zevik::copy_text(buffer, count, stored.units);                                          \
-  }
+  }                                                                                                \
+  static_assert(std::is_same_v<decltype(&key), zevik::TextEntry>, "not the host's signature");

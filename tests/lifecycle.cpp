@@ -13,7 +13,7 @@
 #include "lib/catalogue/entry.h"
 #include "tests/sweep.h"
 
-using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
+using zevik::TextEntry;
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -10,9 +10,10 @@
 #include <span>
 #include <string>
 
+#include "entry/signature.h"
 #include "tests/report.h"
 
-using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
+using zevik::TextEntry;
 // The same entry seen through a 64-bit count, to put garbage in the upper half.
 using WideTextEntry = char16_t* (*)(char16_t* buffer, std::uint64_t count);
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "lib/binary/elf_image.h"
@@ -22,6 +23,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using binary::ElfImage;
+using binary::PeImage;
 using Bytes = std::vector<unsigned char>;
 
 Bytes read_all(const fs::path& path) {
@@ -71,14 +74,22 @@ void put(Bytes& b, std::size_t at, int width, std::uint64_t v) {
   std::memcpy(b.data() + at, &v, width);
 }
 
-// `bytes` as a file, read by `Image`: refused, for a reason that names `reason`.
+// The reader of `Image` files.
+template <typename Image> binary::Read<Image> read_image(const fs::path& path) {
+  if constexpr (std::is_same_v<Image, PeImage>)
+    return binary::read_pe(path);
+  else
+    return binary::read_elf(path);
+}
+
+// `bytes` as a file, read by `Image`'s reader: refused, for a reason that names `reason`.
 template <typename Image>
 void expect_refused(const Bytes& bytes, const std::string& what, const std::string& reason = "") {
   const ScratchFile file(bytes);
-  const Image image(file.path());
-  EXPECT_FALSE(image.valid()) << what;
-  EXPECT_NE(image.error().find(reason), std::string::npos)
-      << what << ": the reason is \"" << image.error() << "\", expected one naming \"" << reason
+  const binary::Read<Image> image = read_image<Image>(file.path());
+  EXPECT_FALSE(image) << what;
+  EXPECT_NE(image.why().find(reason), std::string::npos)
+      << what << ": the reason is \"" << image.why() << "\", expected one naming \"" << reason
       << "\"";
 }
 
@@ -110,7 +121,7 @@ protected:
     if (path.empty())
       GTEST_SKIP() << "no DLL built: run the default preset's build first";
     dll_ = read_all(path);
-    ASSERT_TRUE(PeImage(path).valid()) << PeImage(path).error();
+    ASSERT_TRUE(binary::read_pe(path)) << binary::read_pe(path).why();
   }
   Bytes dll_;
 };
@@ -170,6 +181,16 @@ TEST_F(DamagedDll, OffsetsAndCountsPointingOutsideAreRefused) {
        [&](Bytes& b) { put(b, in_edata(get(b, exports + 32, 4)), 4, 0xFFFFFFF0); }, "export name"},
       {"the pack's name in no section", [&](Bytes& b) { put(b, exports + 12, 4, 0x10); },
        "export name"},
+      {"every export name the first, run on to 100 bytes: more than the file holds",
+       [&](Bytes& b) {
+         const std::size_t names = in_edata(get(b, exports + 32, 4));
+         const std::uint32_t first = get(b, names, 4);
+         for (std::size_t at = in_edata(first); at < in_edata(first) + 100; ++at)
+           b[at] = b[at] ? b[at] : 'A';
+         for (std::size_t i = 0; i < get(b, exports + 24, 4); ++i)
+           put(b, names + 4 * i, 4, first);
+       },
+       "names add up"},
       {"import directory running off its section without a terminating entry",
        [&](Bytes& b) {
          put(b, directories + 8, 4, get(b, rsrc + 12, 4) + get(b, rsrc + 8, 4) - 8);
@@ -198,7 +219,7 @@ class DamagedSo : public ::testing::Test {
 protected:
   void SetUp() override {
     so_ = read_all(ZEVIK_LIBRARY);
-    ASSERT_TRUE(ElfImage(ZEVIK_LIBRARY).valid()) << ElfImage(ZEVIK_LIBRARY).error();
+    ASSERT_TRUE(binary::read_elf(ZEVIK_LIBRARY)) << binary::read_elf(ZEVIK_LIBRARY).why();
   }
   Bytes so_;
 };
@@ -215,6 +236,7 @@ TEST_F(DamagedSo, OffsetsAndCountsPointingOutsideAreRefused) {
   struct Patch {
     const char* what;
     std::function<void(Bytes&)> apply;
+    const char* reason = "";
   } patches[] = {
       {"section headers past the end", [](Bytes& b) { put(b, 0x28, 8, 0xFFFFFFFFFFFF0000); }},
       {"0xFFFF section headers", [](Bytes& b) { put(b, 0x3C, 2, 0xFFFF); }},
@@ -224,30 +246,45 @@ TEST_F(DamagedSo, OffsetsAndCountsPointingOutsideAreRefused) {
       {"symbol names in no string table", [&](Bytes& b) { put(b, dynsym + 40, 4, 0x7FFF); }},
       {"a symbol's name past its string table",
        [&](Bytes& b) { put(b, get(b, dynsym + 24, 4) + 24, 4, 0xFFFFFF00); }},
+      {"every symbol's name the first, run on until together they exceed the file",
+       [&](Bytes& b) {
+         const std::size_t headers = get(b, 0x28, 4), size = get(b, 0x3A, 2);
+         const std::size_t strings = headers + size * get(b, dynsym + 40, 4);
+         const std::size_t symbols = get(b, dynsym + 24, 4), count = get(b, dynsym + 32, 4) / 24;
+         // twice the file over the symbols, whichever of them are exports
+         const std::size_t from = get(b, strings + 24, 4) + 1;
+         const std::size_t run =
+             std::min<std::size_t>(2 * b.size() / count, get(b, strings + 32, 4) - 2);
+         for (std::size_t at = from; at < from + run; ++at)
+           b[at] = b[at] ? b[at] : 'A';
+         for (std::size_t i = 0; i < count; ++i)
+           put(b, symbols + 24 * i, 4, 1);
+       },
+       "names add up"},
   };
   for (const Patch& p : patches) {
     Bytes patched = so_;
     p.apply(patched);
-    expect_refused<ElfImage>(patched, p.what);
+    expect_refused<ElfImage>(patched, p.what, p.reason);
   }
 }
 
 // Far larger than any pack, yet a sparse file: refused by its size alone.
 TEST(OversizeFiles, AreRefusedByTheirSizeBeforeBeingRead) {
   const fs::path dll = real_dll();
-  for (const std::uintmax_t size : {kMaxImageFileSize + 1, std::uintmax_t{3} << 30}) {
+  for (const std::uintmax_t size : {binary::kMaxImageFileSize + 1, std::uintmax_t{3} << 30}) {
     const std::string what = std::to_string(size) + " bytes";
     // a real library at its start, so only the size can be the reason
     ScratchFile so(read_all(ZEVIK_LIBRARY));
     fs::resize_file(so.path(), size);
-    EXPECT_NE(ElfImage(so.path()).error().find("too large to be a pack"), std::string::npos)
-        << what << ": " << ElfImage(so.path()).error();
+    EXPECT_NE(binary::read_elf(so.path()).why().find("too large to be a pack"), std::string::npos)
+        << what << ": " << binary::read_elf(so.path()).why();
     if (dll.empty())
       continue;
     ScratchFile pe(read_all(dll));
     fs::resize_file(pe.path(), size);
-    EXPECT_NE(PeImage(pe.path()).error().find("too large to be a pack"), std::string::npos)
-        << what << ": " << PeImage(pe.path()).error();
+    EXPECT_NE(binary::read_pe(pe.path()).why().find("too large to be a pack"), std::string::npos)
+        << what << ": " << binary::read_pe(pe.path()).why();
   }
 }
 

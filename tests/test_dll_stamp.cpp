@@ -28,7 +28,7 @@ std::uint32_t time_date_stamp(const std::filesystem::path& file) {
 TEST(DllStamp, TheDllAndTheToolCarryNoTimeDateStamp) {
   const std::filesystem::path dll = ZEVIK_DLL;
   for (const auto& file : {dll, dll.parent_path() / "packtool.exe"}) {
-    ASSERT_TRUE(PeImage(file).valid()) << file;
+    ASSERT_TRUE(binary::read_pe(file)) << file;
     EXPECT_EQ(time_date_stamp(file), 0u) << file;
   }
 }

@@ -16,6 +16,8 @@
 
 namespace {
 
+using binary::PeImage;
+
 std::set<std::string> host_keys() {
   std::set<std::string> keys;
   for (const auto& h : catalogue::read_host_keys(ZEVIK_SOURCE_DIR).keys)
@@ -52,21 +54,24 @@ TEST(Exports, NativeLibraryExportsExactlyTheKeys) {
 
 class Dll : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { image_ = new PeImage(ZEVIK_DLL); }
-  static void TearDownTestSuite() { delete image_; }
-  static const PeImage* image_;
+  static void SetUpTestSuite() { read_ = new binary::Read<PeImage>(binary::read_pe(ZEVIK_DLL)); }
+  static void TearDownTestSuite() { delete read_; }
+  void SetUp() override {
+    ASSERT_TRUE(*read_) << read_->why();
+    image_ = &**read_;
+  }
+  static const binary::Read<PeImage>* read_;
+  const PeImage* image_ = nullptr;
 };
-const PeImage* Dll::image_ = nullptr;
+const binary::Read<PeImage>* Dll::read_ = nullptr;
 
 TEST_F(Dll, IsAPe32PlusX64Dll) {
-  ASSERT_TRUE(image_->valid()) << image_->error();
   EXPECT_EQ(image_->machine(), 0x8664);
   EXPECT_TRUE(image_->is_pe32_plus());
   EXPECT_TRUE(image_->characteristics() & 0x2000) << "not flagged as a DLL";
 }
 
 TEST_F(Dll, ExportsExactlyTheKeysUnderItsOwnName) {
-  ASSERT_TRUE(image_->valid()) << image_->error();
   EXPECT_EQ(image_->export_name(), "Zevik11_ET.dll");
   const std::vector<std::string> names = image_->export_names();
   EXPECT_EQ(names.size(), 946u);
@@ -90,14 +95,12 @@ TEST_F(Dll, HasNoOrdinalOnlyExports) {
 }
 
 TEST_F(Dll, ImportsNothingAndRunsNoCodeOfItsOwn) {
-  ASSERT_TRUE(image_->valid()) << image_->error();
   EXPECT_EQ(image_->imported_dlls(), std::vector<std::string>{});
   EXPECT_EQ(image_->entry_point(), 0u);
   EXPECT_EQ(image_->directory_size(PeImage::kTls), 0u);
 }
 
 TEST_F(Dll, IsHardenedAndStripped) {
-  ASSERT_TRUE(image_->valid()) << image_->error();
   const std::uint16_t flags = image_->dll_characteristics();
   EXPECT_TRUE(flags & 0x0020) << "high-entropy VA";
   EXPECT_TRUE(flags & 0x0040) << "dynamic base (ASLR)";
@@ -107,7 +110,6 @@ TEST_F(Dll, IsHardenedAndStripped) {
 }
 
 TEST_F(Dll, TextsSitInReadOnlyData) {
-  ASSERT_TRUE(image_->valid()) << image_->error();
   for (std::u16string_view text : {std::u16string_view(u"Eesti/Estonian"),
                                    std::u16string_view(u"Kunstip\u00e4rane pintsel")}) {
     const PeImage::Section* s = image_->section_holding(text);

@@ -109,7 +109,7 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
   const catalogue::Entry& file = entry_of("GetTrMnuFile");
   const catalogue::Entry& last = catalogue::compiled().back();
   const SourceTree clean("gate_build_clean");
-  const support::Outcome passed = support::run({ZEVIK_KEY_CHECK, clean.root().string()});
+  const support::Outcome passed = support::run({ZEVIK_GATE, clean.root().string()});
   EXPECT_EQ(passed.status, 0) << passed.err;
   EXPECT_EQ(passed.err, "");
 
@@ -119,7 +119,7 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
   const std::string last_line = lines_of(tree.read(std::string(last.file))).at(last.line - 1);
   tree.replace(std::string(last.file), last_line,
                last_line + "\nENTRY(GetTrMnuQuarkPlanted, u\"Uus\")");
-  const support::Outcome run = support::run({ZEVIK_KEY_CHECK, tree.root().string()});
+  const support::Outcome run = support::run({ZEVIK_GATE, tree.root().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   const std::string after_last = std::string(last.file) + ":" + std::to_string(last.line + 1);

@@ -1,13 +1,17 @@
-// A window on bytes from outside, shared by the readers of built packs.
+// A window on bytes from outside, shared by the readers of built packs, and
+// the guards they share.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 
-// A window on bytes from outside: a read that does not lie wholly inside it
-// yields nothing rather than bytes past its end.
+namespace binary {
+
+// A read that does not lie wholly inside the window yields nothing rather
+// than bytes past its end.
 class ByteView {
 public:
   ByteView() = default;
@@ -47,3 +51,25 @@ private:
   const unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
 };
+
+// Thrown inside a reader: the file is damaged, and why, in one line.
+struct Damaged {
+  std::string why;
+};
+
+// Names that overlap can list far more than the file holds; a real file's
+// never do. Every name a reader keeps is counted, with its zero.
+class NameBudget {
+public:
+  explicit NameBudget(std::size_t file_size) : left_(file_size) {}
+  void take(std::string_view name) {
+    if (name.size() + 1 > left_)
+      throw Damaged{"its names add up to more bytes than the file holds"};
+    left_ -= name.size() + 1;
+  }
+
+private:
+  std::size_t left_;
+};
+
+} // namespace binary

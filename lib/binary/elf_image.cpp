@@ -7,13 +7,10 @@
 #include <optional>
 #include <utility>
 
-#include "lib/binary/image_file.h"
+#include "lib/binary/byte_view.h"
 
+namespace binary {
 namespace {
-
-struct Damaged {
-  std::string why;
-};
 
 [[noreturn]] void fail_with_libelf(const std::string& what) {
   throw Damaged{what + " (" + elf_errmsg(-1) + ")"};
@@ -30,25 +27,25 @@ struct EndElf {
 
 } // namespace
 
-ElfImage::ElfImage(const std::filesystem::path& path) {
-  if (std::optional<std::vector<unsigned char>> bytes = read_image_file(path, error_))
-    parse(*bytes);
-}
-
-ElfImage::ElfImage(std::vector<unsigned char> bytes) { parse(bytes); }
-
-void ElfImage::parse(std::vector<unsigned char>& bytes) {
-  try {
-    read(bytes);
-  } catch (const Damaged& damaged) {
-    error_ = damaged.why;
-    type_ = 0;
-    functions_.clear();
+// Fills an image from its file, throwing Damaged at the first fault.
+class ElfReader {
+public:
+  static Read<ElfImage> image_of(std::vector<unsigned char>& bytes) {
+    ElfImage image;
+    try {
+      read(bytes, image);
+    } catch (const Damaged& damaged) {
+      return Read<ElfImage>::refused(damaged.why);
+    }
+    return image;
   }
-}
 
-void ElfImage::read(std::vector<unsigned char>& bytes) {
-  if (bytes.size() < 4 || bytes[0] != 0x7F || bytes[1] != 'E' || bytes[2] != 'L' || bytes[3] != 'F')
+private:
+  static void read(std::vector<unsigned char>& bytes, ElfImage& image);
+};
+
+void ElfReader::read(std::vector<unsigned char>& bytes, ElfImage& image) {
+  if (format_of({reinterpret_cast<const char*>(bytes.data()), bytes.size()}) != Format::Elf)
     throw Damaged{"not an ELF file"};
   if (elf_version(EV_CURRENT) == EV_NONE)
     fail_with_libelf("libelf cannot read this version of ELF");
@@ -63,7 +60,7 @@ void ElfImage::read(std::vector<unsigned char>& bytes) {
   GElf_Ehdr header;
   if (!gelf_getehdr(elf.get(), &header))
     fail_with_libelf("the ELF header is damaged");
-  type_ = header.e_type;
+  image.type_ = header.e_type;
 
   std::size_t sections = 0;
   if (elf_getshdrnum(elf.get(), &sections) != 0)
@@ -73,8 +70,7 @@ void ElfImage::read(std::vector<unsigned char>& bytes) {
   if (!inside(header.e_shoff, listed * header.e_shentsize, bytes.size()))
     throw Damaged{"the section headers run past the end of the file"};
 
-  // names that overlap can list far more than the file holds; a real file's never do
-  std::size_t budget = bytes.size();
+  NameBudget names(bytes.size());
   const std::size_t symbol_size = gelf_fsize(elf.get(), ELF_T_SYM, 1, EV_CURRENT);
   if (!symbol_size)
     fail_with_libelf("libelf knows no symbol of this class");
@@ -103,12 +99,20 @@ void ElfImage::read(std::vector<unsigned char>& bytes) {
                      visibility = GELF_ST_VISIBILITY(sym.st_other);
       if ((bind == STB_GLOBAL || bind == STB_WEAK) && GELF_ST_TYPE(sym.st_info) == STT_FUNC &&
           (visibility == STV_DEFAULT || visibility == STV_PROTECTED) && sym.st_shndx != SHN_UNDEF) {
-        const std::string_view s(name);
-        if (s.size() + 1 > budget)
-          throw Damaged{"its names add up to more bytes than the file holds"};
-        budget -= s.size() + 1;
-        functions_.emplace_back(s);
+        names.take(name);
+        image.functions_.emplace_back(name);
       }
     }
   }
 }
+
+Read<ElfImage> read_elf(std::vector<unsigned char> bytes) { return ElfReader::image_of(bytes); }
+
+Read<ElfImage> read_elf(const std::filesystem::path& path) {
+  Read<std::vector<unsigned char>> bytes = read_image_file(path);
+  if (!bytes)
+    return Read<ElfImage>::refused(bytes.why());
+  return ElfReader::image_of(*bytes);
+}
+
+} // namespace binary

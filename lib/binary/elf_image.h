@@ -10,27 +10,30 @@
 #include <string>
 #include <vector>
 
+#include "lib/binary/image_file.h"
+
+namespace binary {
+
 class ElfImage {
 public:
   static constexpr std::uint16_t kSharedObject = 3;
 
-  explicit ElfImage(const std::filesystem::path& path);
-  explicit ElfImage(std::vector<unsigned char> bytes);
-
-  bool valid() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
   std::uint16_t type() const { return type_; }
-
   // Defined functions of global or weak binding and default or protected visibility.
-  std::vector<std::string> exported_functions() const { return functions_; }
+  const std::vector<std::string>& exported_functions() const { return functions_; }
 
 private:
-  void parse(std::vector<unsigned char>& bytes);
-  void read(std::vector<unsigned char>& bytes);
+  friend class ElfReader;
+  ElfImage() = default;
 
-  std::string error_;
   std::uint16_t type_ = 0;
   std::vector<std::string> functions_;
 };
+
+// The ELF file at `path`, or in `bytes`, or why it is none.
+Read<ElfImage> read_elf(const std::filesystem::path& path);
+Read<ElfImage> read_elf(std::vector<unsigned char> bytes);
+
+} // namespace binary
 
 #endif

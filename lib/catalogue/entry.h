@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "entry/signature.h"
+
 namespace catalogue {
 
 struct Entry {
@@ -16,7 +18,7 @@ struct Entry {
 };
 
 // The longest text, in UTF-16 code units, that the host's buffers take.
-inline constexpr std::size_t kMaxLength = 144;
+inline constexpr std::size_t kMaxLength = zevik::kMaxTextUnits;
 
 // The catalogue as this build compiled it, in source order.
 std::span<const Entry> compiled();

@@ -1,4 +1,4 @@
-// Within the conventions: how a finding shows a text, and the shared-text rule.
+// Within lib/conventions: shown() (in host_rule.cpp) and the shared-text rule (shared_rule.cpp).
 #pragma once
 
 #include <map>

@@ -33,11 +33,10 @@ namespace fs = std::filesystem;
 using catalogue::BadInput;
 using files::path_of;
 
-using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
+using zevik::TextEntry;
 
-enum class Kind { Elf, Pe };
-
-Kind format_of(const std::string& path) {
+// The format of the file at `path`, a library of either platform.
+binary::Format library_format(const std::string& path) {
   std::error_code failed;
   const fs::path file = path_of(path);
   const fs::file_status status = fs::status(file, failed);
@@ -52,29 +51,26 @@ Kind format_of(const std::string& path) {
   const std::optional<std::string> head = files::read_head(file, 4, refusal);
   if (!head)
     throw BadInput(files::not_read(path, refusal));
-  const std::string& magic = *head;
-  const std::size_t got = magic.size();
-  if (got == 4 && magic[0] == '\x7f' && magic[1] == 'E' && magic[2] == 'L' && magic[3] == 'F')
-    return Kind::Elf;
-  if (got >= 2 && magic[0] == 'M' && magic[1] == 'Z')
-    return Kind::Pe;
+  const binary::Format format = binary::format_of(*head);
+  if (format != binary::Format::Other)
+    return format;
   throw BadInput(path + " is not a library: neither a Linux shared library nor a Windows DLL");
 }
 
 #if defined(_WIN32)
 
 std::vector<std::string> exports_of(const std::string& path) {
-  if (format_of(path) == Kind::Elf)
+  if (library_format(path) == binary::Format::Elf)
     throw BadInput(path + " is a Linux library; packtool.exe reads Windows DLLs, "
                           "use packtool on Linux for it");
-  const PeImage image(path_of(path));
-  if (!image.valid())
-    throw BadInput(path + " is not a library: " + image.error());
-  if (image.machine() != 0x8664 || !image.is_pe32_plus())
+  const binary::Read<binary::PeImage> image = binary::read_pe(path_of(path));
+  if (!image)
+    throw BadInput(path + " is not a library: " + image.why());
+  if (image->machine() != 0x8664 || !image->is_pe32_plus())
     throw BadInput(path + " is not a 64-bit Windows DLL");
-  if (!(image.characteristics() & 0x2000))
+  if (!(image->characteristics() & 0x2000))
     throw BadInput(path + " is a Windows program, not a DLL");
-  return image.export_names();
+  return image->export_names();
 }
 
 // Null, after sending why, when the pack cannot be loaded.
@@ -107,8 +103,7 @@ const char* missing_sanitizer(const fs::path& file) {
       {"__tsan_init", "__tsan_init", "ThreadSanitizer"},
       {"__msan_init", "__msan_init", "MemorySanitizer"},
       {"__ubsan_handle_", "__ubsan_handle_builtin_unreachable", "UndefinedBehaviorSanitizer"}};
-  std::string unread;
-  const auto bytes = read_image_file(file, unread);
+  const auto bytes = binary::read_image_file(file);
   if (!bytes)
     return nullptr;
   const std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
@@ -119,15 +114,15 @@ const char* missing_sanitizer(const fs::path& file) {
 }
 
 std::vector<std::string> exports_of(const std::string& path) {
-  if (format_of(path) == Kind::Pe)
+  if (library_format(path) == binary::Format::Pe)
     throw BadInput(path + " is a Windows DLL; this packtool reads Linux libraries, "
                           "use packtool.exe on Windows or under Wine for it");
-  const ElfImage image(path_of(path));
-  if (!image.valid())
-    throw BadInput(path + " is not a library: " + image.error());
-  if (image.type() != ElfImage::kSharedObject)
+  const binary::Read<binary::ElfImage> image = binary::read_elf(path_of(path));
+  if (!image)
+    throw BadInput(path + " is not a library: " + image.why());
+  if (image->type() != binary::ElfImage::kSharedObject)
     throw BadInput(path + " is not a shared library");
-  return image.exported_functions();
+  return image->exported_functions();
 }
 
 // Null, after sending why, when the pack cannot be loaded.

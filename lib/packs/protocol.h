@@ -10,7 +10,7 @@
 
 namespace packs {
 
-// Longer than any text (the longest has 144 code units), so nothing is cut;
+// Far longer than any text (catalogue::kMaxLength), so nothing is cut;
 // a longer answer is garbage.
 constexpr std::uint32_t kMaxUnits = 4096;
 

@@ -148,7 +148,7 @@ PoFile::~PoFile() {
 }
 
 // The PO file as libgettextpo reads it, refused on any error it reports or
-// unless it is UTF-8 with the one domain the pack's PO file has.
+// unless it has the one domain the pack's PO file has (declares_utf8 tells the charset).
 PoFile read_po(std::string_view bytes, const std::string& shown) {
   const MemoryFile memory(shown);
   if (!memory.fill(bytes))

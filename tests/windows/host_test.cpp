@@ -18,7 +18,7 @@
 
 namespace {
 
-using TextEntry = char16_t*(__cdecl*)(char16_t*, std::uint32_t);
+using zevik::TextEntry;
 using WideTextEntry = char16_t*(__cdecl*)(char16_t*, std::uint64_t);
 
 using expect::failed;

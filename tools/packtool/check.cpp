@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "lib/binary/image_file.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/conventions/tree.h"
@@ -65,9 +66,7 @@ void expect_table(const fs::path& file, const std::string& shown) {
   if (!bytes)
     throw BadInput("cannot read " + shown);
   const std::string& content = *bytes;
-  if (content.starts_with("\x7f"
-                          "ELF") ||
-      content.starts_with("MZ"))
+  if (binary::format_of(content) != binary::Format::Other)
     throw BadInput(shown + " is a library or program, not a catalogue table "
                            "(packtool dump reads built packs)");
   if (content.find('\0') != content.npos)

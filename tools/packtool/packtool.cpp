@@ -174,7 +174,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::u8string arg = std::filesystem::path(argv[i]).u8string();
     args.emplace_back(arg.begin(), arg.end());
   }
-  // the tool itself, started by library.cpp to run a pack's code
+  // the tool itself, started by lib/packs/child_windows.cpp to run a pack's code
   if (args.size() == 2 && args[0] == packs::kServeArgument)
     return packs::serve_as_child(args[1]);
   return packtool::main_with(std::move(args));

@@ -3,7 +3,7 @@
 # is left. Then, in a copy under OUT with stale zips of version 0.9 beside
 # them, the build's two steps (SHA256SUMS, then the stale zips) leave the same.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/args.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tools/release/args.cmake)
 
 function(expect_release dir)
   set(expected "")
@@ -37,7 +37,7 @@ endforeach()
 file(WRITE ${OUT}/notes.zip "not the pack's")
 foreach(step sha256sums stale_zips)
   execute_process(COMMAND ${CMAKE_COMMAND} -DDIR=${OUT}
-      -P ${CMAKE_CURRENT_LIST_DIR}/${step}.cmake -- ${ARGS}
+      -P ${CMAKE_CURRENT_LIST_DIR}/../../tools/release/${step}.cmake -- ${ARGS}
     RESULT_VARIABLE status ERROR_VARIABLE log)
   if(status)
     message(FATAL_ERROR "${step}.cmake failed:\n${log}")

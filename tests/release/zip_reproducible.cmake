@@ -3,7 +3,7 @@
 # another time zone, and checks the two zips are the same bytes; a third with
 # another SOURCE_DATE_EPOCH must differ, since the epoch is the entries' time.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/args.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tools/release/args.cmake)
 file(REMOVE_RECURSE ${OUT})
 
 function(make_zip build epoch time_zone mode file_time)

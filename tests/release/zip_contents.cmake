@@ -3,7 +3,7 @@
 # for byte, with the mode 644 and no extra fields; the texts are UTF-8 with a
 # byte-order mark and CR LF; SHA256SUMS beside it names the zip's hash.
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/args.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tools/release/args.cmake)
 list(POP_FRONT ARGS zip)
 set(archive ${DIR}/${zip})
 if(NOT EXISTS ${archive})

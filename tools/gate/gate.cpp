@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: key_check REPOSITORY\n");
+    std::fprintf(stderr, "usage: gate REPOSITORY\n");
     return 2;
   }
   try {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s\n", catalogue::build_error_line(f).c_str());
     return checked.findings.empty() ? 0 : 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "key_check: %s\n", e.what());
+    std::fprintf(stderr, "gate: %s\n", e.what());
     return 2;
   }
 }
