@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib/catalogue/entry.h"
-#include "tests/sweep.h"
+#include "tests/support/sweep.h"
 
 using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
 

@@ -10,9 +10,9 @@
 
 #include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/host_texts.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

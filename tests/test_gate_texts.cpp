@@ -16,8 +16,8 @@
 #include "lib/conventions/conventions.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "tests/report.h"
 #include "tests/support/files.h"
+#include "tests/support/report.h"
 #include "tests/support/run.h"
 
 namespace {

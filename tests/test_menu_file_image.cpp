@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/pack.h"
+#include "tests/support/pack.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "lib/catalogue/entry.h"
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
-#include "tests/pack.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
+#include "tests/support/pack.h"
 #include "tests/support/run.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "tests/po_edit.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
+#include "tests/support/po_edit.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 // The tool under test; packtool itself once export and import join it.
 #ifndef ZEVIK_PACKTOOL

@@ -16,10 +16,10 @@
 
 #include "lib/catalogue/sources.h"
 #include "lib/text/utf.h"
-#include "tests/po_edit.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
+#include "tests/support/po_edit.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "lib/catalogue/sources.h"
 #include "lib/spell/spell.h"
 #include "lib/text/utf.h"
-#include "tests/source_tree.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "lib/spell/spell.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

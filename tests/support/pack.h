@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "tests/report.h"
+#include "tests/support/report.h"
 
 using TextEntry = char16_t* (*)(char16_t* buffer, std::uint32_t count);
 // The same entry seen through a 64-bit count, to put garbage in the upper half.
