@@ -24,11 +24,6 @@
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
 
-// The tool under test; packtool itself once export and import join it.
-#ifndef ZEVIK_PACKTOOL
-#error "ZEVIK_PACKTOOL names the tool that serves export and import"
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,12 +47,10 @@ protected:
 
   // The tool with SOURCE_DATE_EPOCH as `epoch` gives it, unset when empty.
   Outcome tool(const std::vector<std::string>& args, const std::string& epoch = "") const {
-    std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH"};
+    std::vector<std::string> env;
     if (!epoch.empty())
-      command.push_back("SOURCE_DATE_EPOCH=" + epoch);
-    command.push_back(ZEVIK_PACKTOOL);
-    command.insert(command.end(), args.begin(), args.end());
-    return support::run(command);
+      env.push_back("SOURCE_DATE_EPOCH=" + epoch);
+    return support::packtool(args, {}, env);
   }
 
   // The catalogue exported to po/NAME, its text.

@@ -47,12 +47,10 @@ protected:
 
   // packtool ARGS, with `limits` (ulimit and the like) set in a shell before it
   Outcome tool(const std::vector<std::string>& args, const std::string& limits = "") const {
-    std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL};
-    command.insert(command.end(), args.begin(), args.end());
-    return support::run(command, {.cwd = {},
-                                  .shell = "trap '' XFSZ; " + limits + " true",
-                                  .out = {},
-                                  .deadline = std::chrono::seconds(20)});
+    return support::packtool(args, {.cwd = {},
+                                    .shell = "trap '' XFSZ; " + limits + " true",
+                                    .out = {},
+                                    .deadline = std::chrono::seconds(20)});
   }
   std::string exported() const {
     const Outcome r = tool({"export", tree_.string()});
@@ -172,9 +170,8 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
     EXPECT_EQ(leftovers(dir_), std::vector<std::string>{}) << f.what;
   }
   // to a full standard output
-  const Outcome r =
-      support::run({"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL, "export", tree_.string()},
-                   {.cwd = {}, .shell = {}, .out = "/dev/full", .deadline = {}});
+  const Outcome r = support::packtool({"export", tree_.string()},
+                                      {.cwd = {}, .shell = {}, .out = "/dev/full", .deadline = {}});
   EXPECT_EQ(r.status, 2) << r.err;
 }
 

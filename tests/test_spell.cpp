@@ -41,9 +41,9 @@ fs::path fresh_folder(const std::string& name) {
 using support::Outcome;
 
 Outcome packtool_spell(const std::vector<std::string>& args) {
-  std::vector<std::string> command = {ZEVIK_PACKTOOL, "spell"};
+  std::vector<std::string> command = {"spell"};
   command.insert(command.end(), args.begin(), args.end());
-  return support::run(command);
+  return support::packtool(command);
 }
 
 TEST(Spell, WordsOfATextLeaveOutDirectivesDigitsAndSingleLetters) {

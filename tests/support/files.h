@@ -22,7 +22,11 @@ std::map<std::string, std::string> tree_contents(const std::filesystem::path& ro
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 
-// A folder of this test process's own, gone when it ends.
+// A folder of this test process's own, gone when it ends: every file a test
+// makes lies below it.
 const std::filesystem::path& scratch();
+
+// scratch() / `name`, made empty for the test that asks for it.
+std::filesystem::path fresh_folder(const std::string& name);
 
 } // namespace support
