@@ -34,11 +34,7 @@ using support::Outcome;
 // A copy of the catalogue tree of this test's own, with its PO files beside.
 class PoFiles : public testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("po_test_" + std::to_string(getpid()) + "_" + test_name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = support::fresh_folder("po_test_" + test_name()); }
   void TearDown() override { fs::remove_all(dir_); }
 
   static std::string test_name() {

@@ -35,11 +35,7 @@ unsigned mode_of(const fs::path& path) {
 
 class PoAndFiles : public testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("po_files_" + std::to_string(getpid()) + "_" + name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = support::fresh_folder("po_files_" + name()); }
   void TearDown() override { fs::remove_all(dir_); }
   static std::string name() {
     return testing::UnitTest::GetInstance()->current_test_info()->name();
