@@ -21,6 +21,7 @@
 #include "lib/text/utf.h"
 #include "tests/support/files.h"
 #include "tests/support/po_edit.h"
+#include "tests/support/po_files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
 
@@ -30,44 +31,6 @@ namespace fs = std::filesystem;
 
 using support::lines_of;
 using support::Outcome;
-
-// A copy of the catalogue tree of this test's own, with its PO files beside.
-class PoFiles : public testing::Test {
-protected:
-  void SetUp() override { dir_ = support::fresh_folder("po_test_" + test_name()); }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string test_name() {
-    return testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-
-  // The tool with SOURCE_DATE_EPOCH as `epoch` gives it, unset when empty.
-  Outcome tool(const std::vector<std::string>& args, const std::string& epoch = "") const {
-    std::vector<std::string> env;
-    if (!epoch.empty())
-      env.push_back("SOURCE_DATE_EPOCH=" + epoch);
-    return support::packtool(args, {}, env);
-  }
-
-  // The catalogue exported to po/NAME, its text.
-  std::string exported(const std::string& name = "export.po") {
-    const Outcome r = tool({"export", tree_.string(), "-o", (dir_ / name).string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    return support::read_file(dir_ / name);
-  }
-
-  Outcome imported(const std::string& po, const std::string& name = "edited.po") {
-    support::write_file(dir_ / name, po);
-    return tool({"import", (dir_ / name).string(), tree_.string()});
-  }
-
-  catalogue::SourceEntry source(const std::string& key) const { return tree_copy_.source(key); }
-
-  fs::path dir_;
-  const SourceTree tree_copy_{"po_tree_" + test_name()};
-  const fs::path& tree_ = tree_copy_.root();
-};
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

@@ -18,6 +18,7 @@
 #include "lib/text/utf.h"
 #include "tests/support/files.h"
 #include "tests/support/po_edit.h"
+#include "tests/support/po_files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
 
@@ -33,32 +34,8 @@ unsigned mode_of(const fs::path& path) {
   return ::stat(path.c_str(), &s) == 0 ? s.st_mode & 07777 : 0;
 }
 
-class PoAndFiles : public testing::Test {
-protected:
-  void SetUp() override { dir_ = support::fresh_folder("po_files_" + name()); }
-  void TearDown() override { fs::remove_all(dir_); }
-  static std::string name() {
-    return testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-
-  // packtool ARGS, with `limits` (ulimit and the like) set in a shell before it
-  Outcome tool(const std::vector<std::string>& args, const std::string& limits = "") const {
-    return support::packtool(args, {.cwd = {},
-                                    .shell = "trap '' XFSZ; " + limits + " true",
-                                    .out = {},
-                                    .deadline = std::chrono::seconds(20)});
-  }
-  std::string exported() const {
-    const Outcome r = tool({"export", tree_.string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-  }
-  catalogue::SourceEntry source(const std::string& key) const { return tree_copy_.source(key); }
-
-  fs::path dir_;
-  const SourceTree tree_copy_{"po_files_tree_" + name()};
-  const fs::path& tree_ = tree_copy_.root();
-};
+// the cases where export and import meet the file system
+using PoAndFiles = PoFiles;
 
 // A PO file of the header and the entries of `keys` alone, each with `msgstr`.
 std::string only(const std::string& po,
@@ -158,7 +135,7 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
     support::write_file(out, "what stood there");
     std::vector<std::string> args = {"export", tree_.string()};
     args.insert(args.end(), f.args.begin(), f.args.end());
-    const Outcome r = tool(args, f.limits);
+    const Outcome r = tool(args, "", f.limits);
     EXPECT_EQ(r.status, 2) << f.what << ": " << r.err;
     EXPECT_EQ(lines_of(r.err).size(), 1u) << f.what << ": " << r.err;
     EXPECT_NE(r.err.find(f.says), r.err.npos) << f.what << ": " << r.err;
@@ -177,7 +154,8 @@ TEST_F(PoAndFiles, ARewrittenTableKeepsItsMode) {
        {std::pair{0644u, "Uue pildi tegemine"}, std::pair{0664u, "Uue pildi loomine"}}) {
     ASSERT_EQ(::chmod((tree_ / e.file).c_str(), mode), 0);
     support::write_file(dir_ / "edited.po", with_msgstr(exported(), "GetTrMnuNew", text));
-    const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "umask 077;");
+    const Outcome r =
+        tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "", "umask 077;");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(source("GetTrMnuNew").text, text::utf16(text)) << text;
     EXPECT_EQ(mode_of(tree_ / e.file), mode) << std::oct << mode;
@@ -195,7 +173,8 @@ TEST_F(PoAndFiles, AFailedWriteOfTheSecondTableLeavesTheFirstAsItWas) {
                       only(exported(), {{"GetTrMnuBlurMore", "Tugevam udustamine"},
                                         {"GetTrLblRadius", "Ringi raadius"}}));
   // sh counts 512-byte blocks: at most 4096 bytes a file
-  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "ulimit -f 8;");
+  const Outcome r =
+      tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "", "ulimit -f 8;");
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("cannot write " + (tree_ / large.file).string() + ": File too large"),
             r.err.npos)
