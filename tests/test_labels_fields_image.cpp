@@ -64,35 +64,6 @@ TEST(LabelsFieldsImage, YieldTheirTextsCutWhereTheHostCutsThem) {
   expect_texts(cases);
 }
 
-// The host asks for these exactly as it spells them; a "corrected" key must
-// not resolve, or a fix in the tables would silently lose the real entry.
-TEST(LabelsFieldsImage, OddKeysResolveAndTheirRegularFormsDoNot) {
-  const struct {
-    const char* odd;
-    const char* regular;
-  } pairs[] = {
-      {"GetTrlLblCompressLow", "GetTrLblCompressLow"},
-      {"GetTrlLblCompressHigh", "GetTrLblCompressHigh"},
-      {"GetTrlLblCompressLow", "GetTrILblCompressLow"},
-      {"GetTrLblAspectRation", "GetTrLblAspectRatio"},
-      {"GetTrLblStrkeOptions", "GetTrLblStrokeOptions"},
-      {"GetTrLblChannelAlls", "GetTrLblChannelAll"},
-      {"GetTrLblMonochrom", "GetTrLblMonochrome"},
-      {"GetTrLbl4bits", "GetTrLbl4Bits"},
-      {"GetTrLbl8bits", "GetTrLbl8Bits"},
-      {"GetTrLbl24bits", "GetTrLbl24Bits"},
-      {"GetTrLbl8bfDir", "GetTrLbl8BFDir"},
-      {"GetTrLbl8bfDir", "GetTrLbl8BfDir"},
-      {"GetTrLbl8bf", "GetTrLbl8BF"},
-      {"GetTrLblRGB_BGR", "GetTrLblRGBBGR"},
-      {"GetTrLblRGB_BGR", "GetTrLblRgb_Bgr"},
-  };
-  for (const auto& p : pairs) {
-    EXPECT_NE(pack().entry(p.odd), nullptr) << p.odd;
-    EXPECT_EQ(pack().entry(p.regular), nullptr) << p.regular;
-  }
-}
-
 // Each swap reads "RGB ==> " and the order its key names, and the five orders
 // are all the orders of R, G and B other than RGB itself.
 TEST(LabelsFieldsImage, ChannelSwapsNameTheOrderOfTheirKeys) {

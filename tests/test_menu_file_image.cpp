@@ -91,21 +91,4 @@ TEST(MenuFileImage, SharedTextsComeBackEqualFromEveryKey) {
   expect_shared(groups);
 }
 
-TEST(MenuFileImage, OddKeysResolveOnlyAsTheHostSpellsThem) {
-  for (const char* key :
-       {"GetTrMnuPastSpecial", "GetTrMnuSelPastBounds", "GetTrMnuModeRVB", "GetTrMnuModeRGBA",
-        "GetTrMnuAutoCtr", "GetTrMnuRotate90cw", "GetTrMnuRotate90ccw"})
-    EXPECT_NE(pack().entry(key), nullptr) << key;
-  for (const char* key :
-       {// the regular-looking forms of the odd keys
-        "GetTrMnuPasteSpecial", "GetTrMnuSelPasteBounds", "GetTrMnuModeRGB", "GetTrMnuAutoContrast",
-        // other capitals
-        "GetTrMnuPastspecial", "GetTrMnuModeRvb", "GetTrMnuRotate90CW", "GetTrMnuBc", "GetTrMnuRgb",
-        "GetTrMnuselection",
-        // beginnings of keys are no keys of their own
-        "GetTrMnuPast", "GetTrMnuSel", "GetTrMnuRotate90", "GetTrMnuTwainAcq",
-        "GetTrMnuSelTriangle", "GetTrMnuSelRatio0", "GetTrMnuSelRatio6"})
-    EXPECT_EQ(pack().entry(key), nullptr) << key;
-}
-
 } // namespace

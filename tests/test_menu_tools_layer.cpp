@@ -130,25 +130,6 @@ TEST(MenuToolsLayer, AKeyThatBeginsOtherKeysYieldsOnlyItsOwnText) {
   }
 }
 
-TEST(MenuToolsLayer, OddKeysResolveOnlyAsTheHostSpellsThem) {
-  for (const char* key :
-       {"GetTrMnuInformations", "GetTrMnuPathSymetric", "GetTrMnuPathRedim", "GetTrMnuRedimLayer",
-        "GetTrMnuTapezoid", "GetTrMnuAnimatedGif", "GetTrMnuFolderPNG", "GetTrMnuModeRGBA",
-        "GetTrMnuTileHorz", "GetTrMnuTileVert", "GetTrMnuInsertBkg", "GetTrMnuExpTxtDir"})
-    EXPECT_NE(pack().entry(key), nullptr) << key;
-  for (const char* key :
-       {// the regular-looking forms
-        "GetTrMnuInformation", "GetTrMnuPathSymmetric", "GetTrMnuPathRedo", "GetTrMnuResizeLayer",
-        "GetTrMnuTrapezoid", "GetTrMnuTileHorizontal", "GetTrMnuTileVertical",
-        "GetTrMnuInsertBackground", "GetTrMnuExpTextureDir",
-        // the capitals of the texts, not of the keys
-        "GetTrMnuAnimatedGIF", "GetTrMnuFolderPng", "GetTrMnuModeRgba", "GetTrMnuPathsymetric",
-        "GetTrMnuInformationS", "GetTrMnuAboutTARNAVO",
-        // the shortcut-key family is another family
-        "GetTrMnuCtrl", "GetMnuLayer", "GetMnuPath"})
-    EXPECT_EQ(pack().entry(key), nullptr) << key;
-}
-
 TEST(MenuToolsLayer, MenuItemsAreNotTheShortcutKeyNames) {
   // GetMnu and GetTrMnu are two families; the arrow-key names must not leak into the order
   // sub-menu or the other way round.

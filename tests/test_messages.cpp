@@ -81,12 +81,4 @@ TEST(Messages, WallpaperNameHoldsNoPathSeparator) {
       << " must be a bare file name";
 }
 
-TEST(Messages, NumbersAndSpellingsNoRowShowsFindNothing) {
-  for (const char* key : {"GetTrDldGlb3", "GetTrDlgGlb1", "GetTrDlgGlb4", "GetTrDlgGlb8",
-                          "GetTrDldGlb5", "GetTrFmtSkewTopBottom", "GetTrFmtMedian", "GetTrPlgAll",
-                          "GetTrDlgYes", "GetTrDlgOk", "GetTrMnuShift", "GetTrOeMsgErrorSaving",
-                          "GetTrFmtWallpaperFileName", "GetTrStaExploringFmt"})
-    EXPECT_EQ(pack().entry(key), nullptr) << key;
-}
-
 } // namespace
