@@ -35,7 +35,7 @@ fuzz_long() {
   else
     echo "fuzz_$name: crashed ($(grep -m1 -o 'Seed: [0-9]*' "$run/fuzz.log")); the input:" \
       "$(grep -m1 -o "$run/[a-z]*-[0-9a-f]*" "$run/fuzz.log" || echo "see $run/fuzz.log")"
-    grep -m1 -A3 'ERROR' "$run/fuzz.log" || true
+    grep -m1 -A3 -E 'ERROR|runtime error|deadly signal' "$run/fuzz.log" || true
     return 1
   fi
 }

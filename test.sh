@@ -37,8 +37,13 @@ run_preset() {
 # corpus reload and allocator purge, comparison tracing (the sanitizers'
 # pointer checks feed it addresses, which differ from run to run), and a
 # timeout whose alarm could interrupt a read within so short a run. The fuzz
-# preset builds without stack-depth coverage for the same reason.
-declare -A fuzz_runs=([pe]=20000 [elf]=20000 [tables]=3000 [po]=10000)
+# preset builds without stack-depth coverage for the same reason. Each runs
+# with the addresses of one run the same as the next (setarch -R, where the
+# system allows it): with addresses random, a few branches of the PO target
+# turn with them.
+declare -A fuzz_runs=([pe]=40000 [elf]=40000 [tables]=6000 [po]=20000)
+same_addresses=(setarch -R)
+if ! setarch -R true 2>/dev/null; then same_addresses=(); fi
 fuzz_fixed() {
   local name=$1 fuzzer=build/fuzz/fuzzers/fuzz_$1 run=build/fuzz/fixed/$1
   local -a seeds
@@ -54,11 +59,11 @@ fuzz_fixed() {
   fi
   # libFuzzer takes a list of files as "@FILE", its names joined by commas
   paste -sd, "$run/seeds.txt" >"$run/seed_inputs"
-  if ! "$fuzzer" -seed=1 -runs="${fuzz_runs[$name]:-10000}" -reload=0 -purge_allocator_interval=-1 \
-    -use_cmp=0 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$run/" \
-    -seed_inputs="@$run/seed_inputs" "$run/new" >"$run/fuzz.log" 2>&1; then
+  if ! "${same_addresses[@]}" "$fuzzer" -seed=1 -runs="${fuzz_runs[$name]:-10000}" -reload=0 \
+    -purge_allocator_interval=-1 -use_cmp=0 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$run/" -seed_inputs="@$run/seed_inputs" "$run/new" >"$run/fuzz.log" 2>&1; then
     echo "fuzz_$name: crashed, the input is in $run/ (add it to tests/fuzz/crashes/$name/):" >&2
-    grep -m1 -A3 'ERROR' "$run/fuzz.log" >&2
+    grep -m1 -A3 -E 'ERROR|runtime error|deadly signal' "$run/fuzz.log" >&2
     return 1
   fi
   # the counts of the last line, without its times and memory, and the run count
