@@ -50,7 +50,8 @@ fuzz_crashes() {
 
 # What target NAME starts from, one file a line in a fixed order: its
 # corpus, the inputs that once crashed it, and the built files it reads
-# (reproducible builds, so the same tree gives the same bytes everywhere).
+# (reproducible builds, so the same tree gives the same bytes wherever it
+# is checked out).
 fuzz_seeds() {
   local f
   local -a built=()
@@ -61,6 +62,9 @@ fuzz_seeds() {
   po) built=(build/fuzz/catalogue.po) ;;
   esac
   for f in "tests/fuzz/corpus/$1"/* "${built[@]}"; do
+    # the sanitized fixture holds the paths of its sources, which differ
+    # from one checkout to the next
+    case $f in */fixtures/sanitized/*) continue ;; esac
     if [ -f "$f" ]; then echo "$f"; fi
   done
   fuzz_crashes "$1"
