@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lib/catalogue/entry.h"
-#include "tests/sweep.h"
+#include "tests/support/sweep.h"
 
 using zevik::TextEntry;
 

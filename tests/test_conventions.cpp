@@ -12,8 +12,8 @@
 #include "lib/catalogue/host_contract.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
-#include "tests/report.h"
 #include "tests/support/findings.h"
+#include "tests/support/report.h"
 
 namespace {
 

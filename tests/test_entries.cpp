@@ -4,9 +4,9 @@
 #include <string>
 
 #include "lib/catalogue/entry.h"
-#include "tests/pack.h"
-#include "tests/report.h"
-#include "tests/sweep.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
+#include "tests/support/sweep.h"
 
 namespace {
 

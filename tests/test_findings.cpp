@@ -8,8 +8,8 @@
 
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
-#include "tests/source_tree.h"
 #include "tests/support/findings.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/host_texts.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
       table += l + '\n';
     tree.write(std::string(e.file), table);
 
-    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
+    const support::Outcome run = support::packtool({"check", tree.root().string()});
     EXPECT_EQ(run.status, p.status) << p.what << "\n" << run.out;
     EXPECT_EQ(run.err, "") << p.what;
     expect_one_line_each(run.out);
@@ -203,7 +203,7 @@ TEST(Gate, APackThatBreaksTheCopyIsRefusedWithTheKey) {
                 {"overrun", "GetTrMnuOpen wrote past the count of units it was given"}};
   for (const auto& f : faults) {
     const std::string pack = (fixtures / f.fault / "Zevik11_ET.so").string();
-    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "dump", pack});
+    const support::Outcome run = support::packtool({"dump", pack});
     EXPECT_EQ(run.status, 2) << f.fault;
     EXPECT_EQ(run.out, "") << f.fault;
     EXPECT_EQ(run.err, "packtool: " + pack +

@@ -16,9 +16,9 @@
 #include "lib/conventions/conventions.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "tests/report.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
+#include "tests/support/report.h"
 #include "tests/support/run.h"
 
 namespace {

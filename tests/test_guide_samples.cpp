@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "lib/text/notation.h"
-#include "tests/po_edit.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
+#include "tests/support/po_edit.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -32,11 +32,10 @@ std::vector<std::string> guide_lines() {
   return lines;
 }
 
-support::Outcome packtool(const SourceTree& tree, std::vector<std::string> args) {
-  args.insert(args.begin(), ZEVIK_PACKTOOL);
+support::Outcome packtool(const SourceTree& tree, const std::vector<std::string>& args) {
   support::Options options;
   options.cwd = tree.root();
-  return support::run(args, options);
+  return support::packtool(args, options);
 }
 
 // The tree's own export, with one msgstr changed, as Zevik11_ET.po in the tree.
@@ -88,7 +87,7 @@ TEST(GuideSamples, EveryLineTheGuideShowsIsWhatPacktoolPrints) {
   ASSERT_FALSE(guide.empty()) << kGuide << " cannot be read";
   const std::set<std::string> shown(guide.begin(), guide.end());
   const bool has_dry_run =
-      support::run({ZEVIK_PACKTOOL, "import", "--help"}).out.find("--dry-run") != std::string::npos;
+      support::packtool({"import", "--help"}).out.find("--dry-run") != std::string::npos;
   for (const Sample& sample : kSamples) {
     SCOPED_TRACE(sample.name);
     if (std::string(sample.name).find("--dry-run") != std::string::npos && !has_dry_run) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib/text/utf.h"
-#include "tests/source_tree.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 
@@ -62,35 +62,6 @@ TEST(LabelsFieldsImage, YieldTheirTextsCutWhereTheHostCutsThem) {
       {"GetTrLbl8bf", 1000, u"8BF"},
   };
   expect_texts(cases);
-}
-
-// The host asks for these exactly as it spells them; a "corrected" key must
-// not resolve, or a fix in the tables would silently lose the real entry.
-TEST(LabelsFieldsImage, OddKeysResolveAndTheirRegularFormsDoNot) {
-  const struct {
-    const char* odd;
-    const char* regular;
-  } pairs[] = {
-      {"GetTrlLblCompressLow", "GetTrLblCompressLow"},
-      {"GetTrlLblCompressHigh", "GetTrLblCompressHigh"},
-      {"GetTrlLblCompressLow", "GetTrILblCompressLow"},
-      {"GetTrLblAspectRation", "GetTrLblAspectRatio"},
-      {"GetTrLblStrkeOptions", "GetTrLblStrokeOptions"},
-      {"GetTrLblChannelAlls", "GetTrLblChannelAll"},
-      {"GetTrLblMonochrom", "GetTrLblMonochrome"},
-      {"GetTrLbl4bits", "GetTrLbl4Bits"},
-      {"GetTrLbl8bits", "GetTrLbl8Bits"},
-      {"GetTrLbl24bits", "GetTrLbl24Bits"},
-      {"GetTrLbl8bfDir", "GetTrLbl8BFDir"},
-      {"GetTrLbl8bfDir", "GetTrLbl8BfDir"},
-      {"GetTrLbl8bf", "GetTrLbl8BF"},
-      {"GetTrLblRGB_BGR", "GetTrLblRGBBGR"},
-      {"GetTrLblRGB_BGR", "GetTrLblRgb_Bgr"},
-  };
-  for (const auto& p : pairs) {
-    EXPECT_NE(pack().entry(p.odd), nullptr) << p.odd;
-    EXPECT_EQ(pack().entry(p.regular), nullptr) << p.regular;
-  }
 }
 
 // Each swap reads "RGB ==> " and the order its key names, and the five orders

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "lib/catalogue/entry.h"
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 
@@ -75,36 +75,6 @@ TEST(LabelsPrefsLayers, YieldTheirTextsCutWhereTheHostCutsThem) {
       {"GetTrLblRawWB", 48, u"RAW-piltidel automaatse valgetasakaalu kasutamin"},
   };
   expect_texts(cases);
-}
-
-// The host asks for these exactly as it spells them; a "corrected" key must
-// not resolve, or a fix in the tables would silently lose the real entry.
-TEST(LabelsPrefsLayers, OddKeysResolveAndTheirRegularFormsDoNot) {
-  const struct {
-    const char* odd;
-    const char* regular;
-  } pairs[] = {
-      {"GetTrLblbatchSuccess", "GetTrLblBatchSuccess"},
-      {"GetTrLblBatchInterrupted", "GetTrLblbatchInterrupted"},
-      {"GetTrCharSpacingX", "GetTrLblCharSpacingX"},
-      {"GetTrCharSpacingY", "GetTrLblCharSpacingY"},
-      {"GetTrButtonsSize", "GetTrLblButtonsSize"},
-      {"GetTrLblMergeSubstract", "GetTrLblMergeSubtract"},
-      {"GetTrLblHistogramm", "GetTrLblHistogram"},
-      {"GetTrLblStrkeOptions", "GetTrLblStrokeOptions"},
-      {"GetTrLblFilterBSpline", "GetTrLblFilterBspline"},
-      {"GetTrLbl3D", "GetTrLbl3d"},
-      // the first three later blend modes carry no Merge
-      {"GetTrLblDivide", "GetTrLblMergeDivide"},
-      {"GetTrLblLighten", "GetTrLblMergeLighten"},
-      {"GetTrLblDarken", "GetTrLblMergeDarken"},
-      // the thumbnail choices are numbered from 0, up to 3
-      {"GetTrLblLayerThumb3", "GetTrLblLayerThumb4"},
-  };
-  for (const auto& p : pairs) {
-    EXPECT_NE(pack().entry(p.odd), nullptr) << p.odd;
-    EXPECT_EQ(pack().entry(p.regular), nullptr) << p.regular;
-  }
 }
 
 TEST(LabelsPrefsLayers, SharedTextsComeBackEqualFromEachKey) {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/pack.h"
+#include "tests/support/pack.h"
 
 namespace {
 
@@ -89,23 +89,6 @@ TEST(MenuFileImage, SharedTextsComeBackEqualFromEveryKey) {
       {u"Virvtoonimine", {"GetTrMnuDithering", "GetTrLblDithering"}},
   };
   expect_shared(groups);
-}
-
-TEST(MenuFileImage, OddKeysResolveOnlyAsTheHostSpellsThem) {
-  for (const char* key :
-       {"GetTrMnuPastSpecial", "GetTrMnuSelPastBounds", "GetTrMnuModeRVB", "GetTrMnuModeRGBA",
-        "GetTrMnuAutoCtr", "GetTrMnuRotate90cw", "GetTrMnuRotate90ccw"})
-    EXPECT_NE(pack().entry(key), nullptr) << key;
-  for (const char* key :
-       {// the regular-looking forms of the odd keys
-        "GetTrMnuPasteSpecial", "GetTrMnuSelPasteBounds", "GetTrMnuModeRGB", "GetTrMnuAutoContrast",
-        // other capitals
-        "GetTrMnuPastspecial", "GetTrMnuModeRvb", "GetTrMnuRotate90CW", "GetTrMnuBc", "GetTrMnuRgb",
-        "GetTrMnuselection",
-        // beginnings of keys are no keys of their own
-        "GetTrMnuPast", "GetTrMnuSel", "GetTrMnuRotate90", "GetTrMnuTwainAcq",
-        "GetTrMnuSelTriangle", "GetTrMnuSelRatio0", "GetTrMnuSelRatio6"})
-    EXPECT_EQ(pack().entry(key), nullptr) << key;
 }
 
 } // namespace

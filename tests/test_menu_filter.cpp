@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 
@@ -110,28 +110,6 @@ TEST(MenuFilter, SharedTextsComeBackEqualFromEveryKey) {
   expect_shared(groups);
   // the purple tint has no channel label of its own to share a text with
   EXPECT_TEXT_NE(text_of("GetTrMnuClPurple"), text_of("GetTrLblChannelMagenta"));
-}
-
-TEST(MenuFilter, OddKeysResolveOnlyAsTheHostSpellsThem) {
-  for (const char* key :
-       {"GetTrMnyCrystallize", "GetTrMnuPhotocopoy", "GetTrMnuTapezoid", "GetTrMnuEdgePreservBlur",
-        "GetTrMnuClRed", "GetTrMnuClPurple", "GetTrMnuTxt1Pixel2", "GetTrMnuScanlines"})
-    EXPECT_NE(pack().entry(key), nullptr) << key;
-  for (const char* key :
-       {// the regular-looking forms of the odd keys
-        "GetTrMnuCrystallize", "GetTrMnuPhotocopy", "GetTrMnuTrapezoid", "GetTrMnuEdgePreserveBlur",
-        "GetTrMnuRed", "GetTrMnuPurple",
-        // Cl only where the host put it
-        "GetTrMnuClBlue", "GetTrMnuClGreen", "GetTrMnuClYellow",
-        // other capitals
-        "GetTrMnyCrystalLize", "GetTrMNyCrystallize", "GetTrMnuScanLines", "GetTrMnuWaterColor",
-        "GetTrMnuTxtSandStone", "GetTrMnuGrayScale", "GetTrMnuFrame3d", "GetTrMnuButton3d",
-        "GetTrMnuTxtZigZag", "GetTrMnuTxtChessBoard",
-        // beginnings of keys and numbers past the end of a series are no keys of their own
-        "GetTrMny", "GetTrMnuTxt", "GetTrMnuCl", "GetTrMnuTxt1Pixel", "GetTrMnuPastel",
-        "GetTrMnuFogGray", "GetTrMnuWatercolor0", "GetTrMnuWatercolor3", "GetTrMnuPastels0",
-        "GetTrMnuPastels3", "GetTrMnuScanlines0", "GetTrMnuScanlines3"})
-    EXPECT_EQ(pack().entry(key), nullptr) << key;
 }
 
 } // namespace

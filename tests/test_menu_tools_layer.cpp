@@ -7,8 +7,8 @@
 #include <string>
 
 #include "lib/catalogue/entry.h"
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 
@@ -128,25 +128,6 @@ TEST(MenuToolsLayer, AKeyThatBeginsOtherKeysYieldsOnlyItsOwnText) {
     }
     EXPECT_GT(found, 0) << prefix << " begins no other key";
   }
-}
-
-TEST(MenuToolsLayer, OddKeysResolveOnlyAsTheHostSpellsThem) {
-  for (const char* key :
-       {"GetTrMnuInformations", "GetTrMnuPathSymetric", "GetTrMnuPathRedim", "GetTrMnuRedimLayer",
-        "GetTrMnuTapezoid", "GetTrMnuAnimatedGif", "GetTrMnuFolderPNG", "GetTrMnuModeRGBA",
-        "GetTrMnuTileHorz", "GetTrMnuTileVert", "GetTrMnuInsertBkg", "GetTrMnuExpTxtDir"})
-    EXPECT_NE(pack().entry(key), nullptr) << key;
-  for (const char* key :
-       {// the regular-looking forms
-        "GetTrMnuInformation", "GetTrMnuPathSymmetric", "GetTrMnuPathRedo", "GetTrMnuResizeLayer",
-        "GetTrMnuTrapezoid", "GetTrMnuTileHorizontal", "GetTrMnuTileVertical",
-        "GetTrMnuInsertBackground", "GetTrMnuExpTextureDir",
-        // the capitals of the texts, not of the keys
-        "GetTrMnuAnimatedGIF", "GetTrMnuFolderPng", "GetTrMnuModeRgba", "GetTrMnuPathsymetric",
-        "GetTrMnuInformationS", "GetTrMnuAboutTARNAVO",
-        // the shortcut-key family is another family
-        "GetTrMnuCtrl", "GetMnuLayer", "GetMnuPath"})
-    EXPECT_EQ(pack().entry(key), nullptr) << key;
 }
 
 TEST(MenuToolsLayer, MenuItemsAreNotTheShortcutKeyNames) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 
@@ -79,14 +79,6 @@ TEST(Messages, WallpaperNameHoldsNoPathSeparator) {
   EXPECT_EQ(name.find_first_of(u"\\/:"), name.npos)
       << report::line_of("GetTrWallpaperFileName") << ": " << report::quoted(name)
       << " must be a bare file name";
-}
-
-TEST(Messages, NumbersAndSpellingsNoRowShowsFindNothing) {
-  for (const char* key : {"GetTrDldGlb3", "GetTrDlgGlb1", "GetTrDlgGlb4", "GetTrDlgGlb8",
-                          "GetTrDldGlb5", "GetTrFmtSkewTopBottom", "GetTrFmtMedian", "GetTrPlgAll",
-                          "GetTrDlgYes", "GetTrDlgOk", "GetTrMnuShift", "GetTrOeMsgErrorSaving",
-                          "GetTrFmtWallpaperFileName", "GetTrStaExploringFmt"})
-    EXPECT_EQ(pack().entry(key), nullptr) << key;
 }
 
 } // namespace

@@ -28,8 +28,8 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheTool) {
   const std::filesystem::path pid_file = support::scratch() / "forked_pid";
   std::filesystem::remove(pid_file);
   const auto start = std::chrono::steady_clock::now();
-  const support::Outcome r = support::run(
-      {"env", "ZEVIK_FORKED_PID=" + pid_file.string(), ZEVIK_PACKTOOL, "dump", ZEVIK_FIXTURE_FORK});
+  const support::Outcome r = support::packtool({"dump", ZEVIK_FIXTURE_FORK}, {},
+                                               {"ZEVIK_FORKED_PID=" + pid_file.string()});
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << ": " << r.err;
   // the started process held the child's pipe open: it must not hold up the tool

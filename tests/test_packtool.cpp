@@ -15,9 +15,9 @@
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
-#include "tests/pack.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
+#include "tests/support/pack.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -33,9 +33,7 @@ using support::scratch;
 // standard output instead of a file of the runner's.
 Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::current_path(),
                 const std::string& shell = "", const std::string& out_to = "") {
-  std::vector<std::string> command = {ZEVIK_PACKTOOL};
-  command.insert(command.end(), args.begin(), args.end());
-  return support::run(command, {.cwd = cwd, .shell = shell, .out = out_to});
+  return support::packtool(args, {.cwd = cwd, .shell = shell, .out = out_to});
 }
 
 std::string finding_lines(std::span<const catalogue::Entry> entries) {

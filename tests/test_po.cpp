@@ -21,15 +21,11 @@
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "tests/po_edit.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
+#include "tests/support/po_edit.h"
+#include "tests/support/po_files.h"
 #include "tests/support/run.h"
-
-// The tool under test; packtool itself once export and import join it.
-#ifndef ZEVIK_PACKTOOL
-#error "ZEVIK_PACKTOOL names the tool that serves export and import"
-#endif
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -37,50 +33,6 @@ namespace fs = std::filesystem;
 
 using support::lines_of;
 using support::Outcome;
-
-// A copy of the catalogue tree of this test's own, with its PO files beside.
-class PoFiles : public testing::Test {
-protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("po_test_" + std::to_string(getpid()) + "_" + test_name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  static std::string test_name() {
-    return testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-
-  // The tool with SOURCE_DATE_EPOCH as `epoch` gives it, unset when empty.
-  Outcome tool(const std::vector<std::string>& args, const std::string& epoch = "") const {
-    std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH"};
-    if (!epoch.empty())
-      command.push_back("SOURCE_DATE_EPOCH=" + epoch);
-    command.push_back(ZEVIK_PACKTOOL);
-    command.insert(command.end(), args.begin(), args.end());
-    return support::run(command);
-  }
-
-  // The catalogue exported to po/NAME, its text.
-  std::string exported(const std::string& name = "export.po") {
-    const Outcome r = tool({"export", tree_.string(), "-o", (dir_ / name).string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    return support::read_file(dir_ / name);
-  }
-
-  Outcome imported(const std::string& po, const std::string& name = "edited.po") {
-    support::write_file(dir_ / name, po);
-    return tool({"import", (dir_ / name).string(), tree_.string()});
-  }
-
-  catalogue::SourceEntry source(const std::string& key) const { return tree_copy_.source(key); }
-
-  fs::path dir_;
-  const SourceTree tree_copy_{"po_tree_" + test_name()};
-  const fs::path& tree_ = tree_copy_.root();
-};
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);

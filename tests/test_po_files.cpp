@@ -18,10 +18,11 @@
 
 #include "lib/catalogue/sources.h"
 #include "lib/text/utf.h"
-#include "tests/po_edit.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
+#include "tests/support/po_edit.h"
+#include "tests/support/po_files.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -35,38 +36,8 @@ unsigned mode_of(const fs::path& path) {
   return ::stat(path.c_str(), &s) == 0 ? s.st_mode & 07777 : 0;
 }
 
-class PoAndFiles : public testing::Test {
-protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("po_files_" + std::to_string(getpid()) + "_" + name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static std::string name() {
-    return testing::UnitTest::GetInstance()->current_test_info()->name();
-  }
-
-  // packtool ARGS, with `limits` (ulimit and the like) set in a shell before it
-  Outcome tool(const std::vector<std::string>& args, const std::string& limits = "") const {
-    std::vector<std::string> command = {"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL};
-    command.insert(command.end(), args.begin(), args.end());
-    return support::run(command, {.cwd = {},
-                                  .shell = "trap '' XFSZ; " + limits + " true",
-                                  .out = {},
-                                  .deadline = std::chrono::seconds(20)});
-  }
-  std::string exported() const {
-    const Outcome r = tool({"export", tree_.string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
-  }
-  catalogue::SourceEntry source(const std::string& key) const { return tree_copy_.source(key); }
-
-  fs::path dir_;
-  const SourceTree tree_copy_{"po_files_tree_" + name()};
-  const fs::path& tree_ = tree_copy_.root();
-};
+// the cases where export and import meet the file system
+using PoAndFiles = PoFiles;
 
 // A PO file of the header and the entries of `keys` alone, each with `msgstr`.
 std::string only(const std::string& po,
@@ -339,7 +310,7 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
     support::write_file(out, "what stood there");
     std::vector<std::string> args = {"export", tree_.string()};
     args.insert(args.end(), f.args.begin(), f.args.end());
-    const Outcome r = tool(args, f.limits);
+    const Outcome r = tool(args, "", f.limits);
     EXPECT_EQ(r.status, 2) << f.what << ": " << r.err;
     EXPECT_EQ(lines_of(r.err).size(), 1u) << f.what << ": " << r.err;
     EXPECT_NE(r.err.find(f.says), r.err.npos) << f.what << ": " << r.err;
@@ -347,9 +318,8 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
     EXPECT_EQ(leftovers(dir_), std::vector<std::string>{}) << f.what;
   }
   // to a full standard output
-  const Outcome r =
-      support::run({"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL, "export", tree_.string()},
-                   {.cwd = {}, .shell = {}, .out = full, .deadline = {}});
+  const Outcome r = support::packtool({"export", tree_.string()},
+                                      {.cwd = {}, .shell = {}, .out = full, .deadline = {}});
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(fs::is_character_file(full) && fs::is_character_file(null));
 }
@@ -360,7 +330,8 @@ TEST_F(PoAndFiles, ARewrittenTableKeepsItsMode) {
        {std::pair{0644u, "Uue pildi tegemine"}, std::pair{0664u, "Uue pildi loomine"}}) {
     ASSERT_EQ(::chmod((tree_ / e.file).c_str(), mode), 0);
     support::write_file(dir_ / "edited.po", with_msgstr(exported(), "GetTrMnuNew", text));
-    const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "umask 077;");
+    const Outcome r =
+        tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "", "umask 077;");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(source("GetTrMnuNew").text, text::utf16(text)) << text;
     EXPECT_EQ(mode_of(tree_ / e.file), mode) << std::oct << mode;
@@ -378,7 +349,8 @@ TEST_F(PoAndFiles, AFailedWriteOfTheSecondTableLeavesTheFirstAsItWas) {
                       only(exported(), {{"GetTrMnuBlurMore", "Tugevam udustamine"},
                                         {"GetTrLblRadius", "Ringi raadius"}}));
   // sh counts 512-byte blocks: at most 4096 bytes a file
-  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "ulimit -f 8;");
+  const Outcome r =
+      tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "", "ulimit -f 8;");
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("cannot write " + (tree_ / large.file).string() + ": File too large"),
             r.err.npos)

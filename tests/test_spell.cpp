@@ -3,8 +3,6 @@
 // a table and without a dictionary.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -12,8 +10,8 @@
 #include "lib/catalogue/sources.h"
 #include "lib/spell/spell.h"
 #include "lib/text/utf.h"
-#include "tests/source_tree.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -21,29 +19,13 @@ namespace fs = std::filesystem;
 
 std::string utf8(std::u16string_view text) { return text::utf8(text); }
 
-// A folder of this process's own, emptied for each test that asks for it;
-// all of them are gone when the process ends.
-fs::path fresh_folder(const std::string& name) {
-  struct Root {
-    fs::path path = fs::temp_directory_path() / ("spell_test_" + std::to_string(getpid()));
-    ~Root() {
-      std::error_code ignored;
-      fs::remove_all(path, ignored);
-    }
-  };
-  static const Root root;
-  const fs::path folder = root.path / name;
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
-
+using support::fresh_folder;
 using support::Outcome;
 
 Outcome packtool_spell(const std::vector<std::string>& args) {
-  std::vector<std::string> command = {ZEVIK_PACKTOOL, "spell"};
+  std::vector<std::string> command = {"spell"};
   command.insert(command.end(), args.begin(), args.end());
-  return support::run(command);
+  return support::packtool(command);
 }
 
 TEST(Spell, WordsOfATextLeaveOutDirectivesDigitsAndSingleLetters) {

@@ -12,9 +12,9 @@
 #include "lib/spell/spell.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "tests/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ TEST(Utf8, EveryReaderOfOutsideFilesRefusesTheSameSequences) {
         << word << "\"\n";
     const std::string before = tree.read("catalogue/menu_file_edit_selection.def");
     const support::Outcome po =
-        support::run({ZEVIK_PACKTOOL, "import", (folder / "x.po").string(), tree.root().string()});
+        support::packtool({"import", (folder / "x.po").string(), tree.root().string()});
     EXPECT_EQ(po.status, 2) << s.what << ": " << po.out << po.err;
     EXPECT_TRUE(po.err.starts_with("packtool: " + (folder / "x.po").string() + ":7: ") &&
                 support::lines_of(po.err).size() == 1)

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "lib/catalogue/entry.h"
-#include "tests/concurrent.h"
-#include "tests/pack.h"
-#include "tests/report.h"
+#include "tests/support/concurrent.h"
+#include "tests/support/pack.h"
+#include "tests/support/report.h"
 
 namespace {
 

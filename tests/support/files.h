@@ -22,7 +22,8 @@ std::map<std::string, std::string> tree_contents(const std::filesystem::path& ro
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 
-// A folder of this test process's own, gone when it ends.
+// A folder of this test process's own, gone when it ends: every file a test
+// makes lies below it.
 const std::filesystem::path& scratch();
 
 // A device of the test's own in `folder`, so that no fault of a tool's can
@@ -30,5 +31,8 @@ const std::filesystem::path& scratch();
 // when devices cannot be made there (not root, or a file system mounted
 // nodev): the test then skips.
 std::filesystem::path own_device(const std::filesystem::path& folder, const std::string& kind);
+
+// scratch() / `name`, made empty for the test that asks for it.
+std::filesystem::path fresh_folder(const std::string& name);
 
 } // namespace support

@@ -29,6 +29,13 @@ struct Options {
 // and both of its outputs.
 Outcome run(const std::vector<std::string>& command, const Options& options = {});
 
+// packtool, the tool under test, with `args`: the one way the tests run it.
+// `env` changes its environment, NAME=VALUE setting one, a bare NAME unsetting
+// one; SOURCE_DATE_EPOCH is unset first, so that an export is dated by the
+// pack whatever shell runs the suite.
+Outcome packtool(const std::vector<std::string>& args, const Options& options = {},
+                 const std::vector<std::string>& env = {});
+
 // Runs every command, `at_once` at a time, each with `options`.
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,
                              const Options& options, std::size_t at_once = 8);

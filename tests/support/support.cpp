@@ -78,6 +78,13 @@ const fs::path& scratch() {
   return folder.path;
 }
 
+fs::path fresh_folder(const std::string& name) {
+  const fs::path folder = scratch() / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
 std::string finding_lines(std::span<const catalogue::Finding> findings) {
   std::string all;
   for (const catalogue::Finding& f : findings)
@@ -93,7 +100,8 @@ struct Child {
   Clock::time_point start;
 };
 
-Child spawn(const std::vector<std::string>& command, const Options& options) {
+Child spawn(const std::vector<std::string>& command, const Options& options,
+            const std::vector<std::string>& env = {}) {
   static std::atomic<int> serial = 0;
   const fs::path folder = scratch() / ("run_" + std::to_string(serial++));
   fs::create_directories(folder);
@@ -106,6 +114,21 @@ Child spawn(const std::vector<std::string>& command, const Options& options) {
   for (std::string& w : words)
     argv.push_back(w.data());
   argv.push_back(nullptr);
+  // the child's environment made before the fork, which leaves it only
+  // async-signal-safe calls
+  std::vector<std::string> environment;
+  for (char** e = environ; *e; ++e)
+    environment.emplace_back(*e);
+  for (const std::string& change : env) {
+    const std::string name = change.substr(0, change.find('=')) + '=';
+    std::erase_if(environment, [&](const std::string& e) { return e.starts_with(name); });
+    if (change.size() >= name.size())
+      environment.push_back(change);
+  }
+  std::vector<char*> envp;
+  for (std::string& e : environment)
+    envp.push_back(e.data());
+  envp.push_back(nullptr);
   child.pid = fork();
   if (child.pid == 0) {
     setpgid(0, 0); // so a hung run goes with all it started
@@ -116,7 +139,7 @@ Child spawn(const std::vector<std::string>& command, const Options& options) {
     const int in = open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
       _exit(125);
-    execvp(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(126);
   }
   return child;
@@ -147,14 +170,28 @@ bool ended(Child& child, const Options& options, Outcome& outcome) {
   return true;
 }
 
-} // namespace
-
-Outcome run(const std::vector<std::string>& command, const Options& options) {
+Outcome run_in(const std::vector<std::string>& command, const Options& options,
+               const std::vector<std::string>& env) {
   Outcome outcome;
-  Child child = spawn(command, options);
+  Child child = spawn(command, options, env);
   while (!ended(child, options, outcome))
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return outcome;
+}
+
+} // namespace
+
+Outcome run(const std::vector<std::string>& command, const Options& options) {
+  return run_in(command, options, {});
+}
+
+Outcome packtool(const std::vector<std::string>& args, const Options& options,
+                 const std::vector<std::string>& env) {
+  std::vector<std::string> command = {ZEVIK_PACKTOOL};
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<std::string> changes = {"SOURCE_DATE_EPOCH"};
+  changes.insert(changes.end(), env.begin(), env.end());
+  return run_in(command, options, changes);
 }
 
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "lib/catalogue/entry.h"
-#include "tests/concurrent.h"
-#include "tests/sweep.h"
+#include "tests/support/concurrent.h"
+#include "tests/support/sweep.h"
 #include "tests/windows/expect.h"
 
 namespace {

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,11 +17,9 @@
 
 class SourceTree {
 public:
-  explicit SourceTree(const std::string& name)
-      : root_(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(getpid()))) {
+  explicit SourceTree(const std::string& name) : root_(support::fresh_folder(name)) {
     namespace fs = std::filesystem;
     const fs::path from = ZEVIK_SOURCE_DIR;
-    fs::remove_all(root_);
     fs::create_directories(root_ / "entry");
     fs::copy(from / "catalogue", root_ / "catalogue");
     fs::copy(from / "entry/identity.def", root_ / "entry/identity.def");

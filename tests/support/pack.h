@@ -11,7 +11,7 @@
 #include <string>
 
 #include "entry/signature.h"
-#include "tests/report.h"
+#include "tests/support/report.h"
 
 using zevik::TextEntry;
 // The same entry seen through a 64-bit count, to put garbage in the upper half.

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/sweep.h"
+#include "tests/support/sweep.h"
 
 namespace concurrent {
 
