@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Beyond the tool's own limit of 10 s for a pack, and Wine's start.
+// Beyond the tool's own limit for a pack (10 s unless given), and Wine's start.
 constexpr auto kBound = std::chrono::seconds(40);
 
 using support::Outcome;
@@ -108,10 +108,10 @@ std::map<int, int> expect_orderly(const std::vector<fs::path>& packs,
   return statuses;
 }
 
-std::vector<std::string> dump_with(const std::vector<std::string>& tool, const fs::path& pack) {
+std::vector<std::string> dump_with(const std::vector<std::string>& tool, const fs::path& pack,
+                                   const std::string& time_limit = "10") {
   std::vector<std::string> command = tool;
-  command.push_back("dump");
-  command.push_back(pack.string());
+  command.insert(command.end(), {"dump", pack.string(), "--time-limit", time_limit});
   return command;
 }
 
@@ -122,10 +122,11 @@ void report(const char* what, const std::map<int, int>& statuses) {
   std::cout << '\n';
 }
 
-// The faulty fixtures, by `tool`, in `fixtures`/FAULT/Zevik11_ET.EXT: what
-// packtool says of each, after "packtool: PATH: ".
-void expect_faults_named(const std::vector<std::string>& tool, const fs::path& fixtures,
-                         const std::string& extension,
+// The faulty fixtures, by `tool` with `time_limit`, in
+// `fixtures`/FAULT/Zevik11_ET.EXT: what packtool says of each, after
+// "packtool: PATH: ".
+void expect_faults_named(const std::vector<std::string>& tool, const std::string& time_limit,
+                         const fs::path& fixtures, const std::string& extension,
                          const std::vector<std::pair<std::string, std::string>>& faults) {
   std::vector<fs::path> packs;
   std::vector<std::string> expected;
@@ -133,12 +134,13 @@ void expect_faults_named(const std::vector<std::string>& tool, const fs::path& f
   for (const auto& [fault, says] : faults) {
     packs.push_back(fixtures / fault / ("Zevik11_ET" + extension));
     expected.push_back(says);
-    commands.push_back(dump_with(tool, packs.back()));
+    commands.push_back(dump_with(tool, packs.back(), time_limit));
   }
   // diff reads each pack the same way: the first of the two is the one named
   commands.push_back(tool);
-  commands.back().insert(commands.back().end(),
-                         {"diff", packs.front().string(), packs.front().string()});
+  commands.back().insert(
+      commands.back().end(),
+      {"diff", packs.front().string(), packs.front().string(), "--time-limit", time_limit});
   packs.push_back(packs.front());
   expected.push_back(expected.front());
   const std::vector<Outcome> outcomes = run_all(commands);
@@ -163,10 +165,11 @@ void expect_faults_named(const std::vector<std::string>& tool, const fs::path& f
 }
 
 TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
+  // a short limit, so the hang costs a second
   expect_faults_named(
-      {ZEVIK_PACKTOOL}, fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path(), ".so",
+      {ZEVIK_PACKTOOL}, "1", fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path(), ".so",
       {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
-       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
+       {"hang", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
        {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
                   "the count of units it was given"},
@@ -202,10 +205,11 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
   const std::vector<std::string> tool = wine_tool();
   if (tool.empty())
     return;
+  // room for Wine to start the child, eight at a time
   expect_faults_named(
-      tool, ZEVIK_WINDOWS_FIXTURES, ".dll",
+      tool, "4", ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
-       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
+       {"hang", "the pack hung (no answer within 4 s) while GetTrMnuOpen was read"},
        {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
                   "the count of units it was given"},
        {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "

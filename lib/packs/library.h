@@ -3,6 +3,7 @@
 // pack's code runs in a child process, so a damaged pack cannot harm the tool.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,8 +16,8 @@ public:
   // `path` in UTF-8. Reads every text at once. Throws catalogue::BadInput for a missing
   // or unreadable file, a file that is no library, a library of the other
   // platform, one without any of the catalogue's keys, and a pack that
-  // crashes, hangs or answers garbage while it is read.
-  explicit Library(const std::string& path);
+  // crashes, hangs past `time_limit` or answers garbage while it is read.
+  Library(const std::string& path, std::chrono::seconds time_limit);
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 

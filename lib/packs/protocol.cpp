@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::size_t kMaxMessage = 4096;
+// all the texts of a read together, at most
+constexpr std::size_t kMaxTextBytes = std::size_t{4} << 20;
 
 template <typename T> void put(std::string& frame, T value) {
   char bytes[sizeof(T)];
@@ -56,6 +58,13 @@ std::string broken_frame(const std::string& key, Broken how) {
 }
 
 std::string done_frame() { return "D"; }
+
+std::size_t most_bytes(const std::vector<std::string>& keys) {
+  std::size_t most = 1 + 5 + kMaxMessage + 1 + kMaxTextBytes;
+  for (const std::string& key : keys)
+    most += 1 + 2 + key.size() + 4;
+  return most;
+}
 
 bool Answer::parse(const std::string& bytes) {
   std::size_t at = 0;

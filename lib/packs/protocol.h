@@ -24,6 +24,11 @@ enum class Broken : std::uint8_t { NoZero = 1, PastTheCount = 2, PastTheZero = 3
 std::string broken_frame(const std::string& key, Broken how);
 std::string done_frame();
 
+// The most a sound child sends when asked for `keys`: every frame at its
+// longest, and room for texts far beyond what a pack holds (the catalogue's
+// are a few hundred kilobytes); more is a flood, and the child is ended.
+std::size_t most_bytes(const std::vector<std::string>& keys);
+
 // The frames read so far, checked against the keys asked for.
 class Answer {
 public:

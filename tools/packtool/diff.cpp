@@ -4,8 +4,11 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "lib/catalogue/entry.h"
+#include "lib/packs/child.h"
 #include "lib/packs/library.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -17,6 +20,7 @@ namespace {
 struct Arguments {
   std::string old_library, new_library;
   std::string format = "text";
+  int time_limit = packs::kTimeLimitSeconds;
 };
 
 struct Change {
@@ -29,12 +33,15 @@ struct Change {
 // The catalogue's keys in source order, then those it does not know, by name.
 std::vector<Change> changes(const packs::Library& old_pack, const packs::Library& new_pack) {
   std::vector<std::pair<std::string, const catalogue::Entry*>> keys;
-  for (const catalogue::Entry& e : catalogue::compiled())
+  std::unordered_set<std::string_view> known;
+  for (const catalogue::Entry& e : catalogue::compiled()) {
     keys.emplace_back(std::string(e.key), &e);
+    known.insert(e.key);
+  }
   std::vector<std::string> unknown;
   for (const packs::Library* pack : {&old_pack, &new_pack})
     for (const std::string& name : pack->exports())
-      if (std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; }))
+      if (!known.contains(name))
         unknown.push_back(name);
   std::sort(unknown.begin(), unknown.end());
   unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
@@ -87,7 +94,8 @@ nlohmann::ordered_json as_json(const std::vector<Change>& all) {
 }
 
 int diff(const Arguments& a, Output& output) {
-  const packs::Library old_pack(a.old_library), new_pack(a.new_library);
+  const std::chrono::seconds limit(a.time_limit);
+  const packs::Library old_pack(a.old_library, limit), new_pack(a.new_library, limit);
   const std::vector<Change> all = changes(old_pack, new_pack);
   std::size_t count[3] = {};
   const char* kinds[3] = {"changed", "added", "missing"};
@@ -125,6 +133,7 @@ Run add_diff(CLI::App& app) {
   command->add_option("--format", a->format, "text or json")
       ->check(CLI::IsMember({"text", "json"}))
       ->capture_default_str();
+  add_time_limit(command, a->time_limit);
   return [a](Output& output) { return diff(*a, output); };
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/catalogue/entry.h"
+#include "lib/packs/child.h"
 #include "lib/packs/library.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -14,10 +15,11 @@ namespace {
 struct Arguments {
   std::string library;
   std::string format = "tsv";
+  int time_limit = packs::kTimeLimitSeconds;
 };
 
 int dump(const Arguments& a, Output& output) {
-  const packs::Library pack(a.library);
+  const packs::Library pack(a.library, std::chrono::seconds(a.time_limit));
   const bool json = a.format == "json";
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::string tsv = "key\tlength\ttext\n";
@@ -57,6 +59,7 @@ Run add_dump(CLI::App& app) {
   command->add_option("--format", a->format, "tsv or json")
       ->check(CLI::IsMember({"tsv", "json"}))
       ->capture_default_str();
+  add_time_limit(command, a->time_limit);
   return [a](Output& output) { return dump(*a, output); };
 }
 
