@@ -61,8 +61,11 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
     else
       EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << ": " << r.err;
     EXPECT_FALSE(r.hung);
-    // within the limit, and not held up by a process that keeps the child's pipe
-    EXPECT_LT(took, std::chrono::seconds(std::stoi(h.time_limit) > 1 ? 5 : 4));
+    // at once when the read ends well, not held up by a process that keeps the
+    // child's pipe; else at the limit, the child ended at once, not left to go
+    // when the tool does
+    EXPECT_LT(took,
+              std::chrono::milliseconds(*h.says ? 1000 * std::stoi(h.time_limit) + 1500 : 4000));
     const std::string pid_text = support::read_file(pid_file);
     ASSERT_FALSE(pid_text.empty()) << "the fixture told no process";
     const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
