@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 constexpr auto kBound = std::chrono::seconds(40);
 
 using support::Outcome;
+
+const std::string kContract = "the pack breaks the contract of its entries: GetTrMnuOpen ";
 using support::scratch;
 
 // Eight at a time, each killed with all it started once it outlasts kBound.
@@ -175,7 +177,15 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
                   "the count of units it was given"},
        {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
                    "of units it was given"},
-       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
+       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"},
+       {"ignorecount", kContract + "wrote past the count of units it was given"},
+       {"emptycut", kContract + "did not give its text cut to a smaller count"},
+       {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
+       {"otherarray", kContract + "returned another pointer than the buffer it was given"},
+       {"before", kContract + "wrote before the buffer it was given"},
+       {"throws", kContract + "threw a C++ exception"},
+       {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
+                                 "and was not called"}});
 }
 
 TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
@@ -213,7 +223,15 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
        {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
                   "the count of units it was given"},
        {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
-                   "of units it was given"}});
+                   "of units it was given"},
+       {"ignorecount", kContract + "wrote past the count of units it was given"},
+       {"emptycut", kContract + "did not give its text cut to a smaller count"},
+       {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
+       {"otherarray", kContract + "returned another pointer than the buffer it was given"},
+       {"before", kContract + "wrote before the buffer it was given"},
+       {"throws", kContract + "threw a C++ exception"},
+       {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
+                                 "and was not called"}});
 }
 
 TEST(DamagedPacksUnderWine, DumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {

@@ -262,8 +262,9 @@ TEST(PackTool, DiffShowsEveryChangeWhereTheCatalogueHasItThenUnknownKeys) {
                 where("GetTrDlgMain1") +
                 "GetTrDlgMain1: changed from \"Pilt \\\"%s\\\" on muudetud.\\rKas salvestada ?\" "
                 "to \"Pilti \\\"%s\\\" on muudetud.\\rKas salvestada ?\"\n"
-                "GetTrMnuBrandNew: added, \"Uus k\xc3\xa4sk\"\n"
-                "GetTrMnuRetired: missing, was \"Vana k\xc3\xa4sk\"\n"
+                // never called, so named without a text
+                "GetTrMnuBrandNew: added, not read: the host has no such key\n"
+                "GetTrMnuRetired: missing, not read: the host has no such key\n"
                 "2 changed, 2 added, 2 missing\n");
   EXPECT_NE(where("GetTrMnuFile"), "");
 
@@ -309,7 +310,7 @@ TEST(PackTool, DiffInJsonCarriesTheChangesAndTheCounts) {
   EXPECT_EQ(result["changes"][3], changed) << result["changes"][3].dump();
   const nlohmann::json unknown = {
       {"key", "GetTrMnuBrandNew"}, {"change", "added"}, {"file", nullptr},
-      {"line", nullptr},           {"old", nullptr},    {"new", "Uus k\xc3\xa4sk"}};
+      {"line", nullptr},           {"old", nullptr},    {"new", nullptr}};
   EXPECT_EQ(result["changes"][4], unknown) << result["changes"][4].dump();
 }
 

@@ -100,6 +100,7 @@ std::string what_ended(DWORD code) {
       {0xC0000096, "a privileged instruction"}, {0xC00000FD, "a stack overflow"},
       {0xC0000094, "a division by zero"},       {0x80000003, "a breakpoint"},
       {0xC0000006, "an in-page error"},         {0x80000002, "a misaligned access"},
+      {0x20474343, "a C++ exception"},
   };
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -45,20 +46,13 @@ loader::Kind loader::kind_of(const std::string& path) {
   throw BadInput(path + " is not a library: neither a Linux shared library nor a Windows DLL");
 }
 
-// The keys worth asking for: the catalogue's, then those only the file lists,
-// each once.
-std::vector<std::string> loader::keys_of(const std::vector<std::string>& exports) {
+std::vector<std::string> loader::keys_of(const std::vector<std::string>&) {
+  // only the host's keys: another export may be anything, and is never called
   std::vector<std::string> keys;
   std::unordered_set<std::string_view> seen;
-  const auto compiled = catalogue::compiled();
-  keys.reserve(compiled.size() + exports.size());
-  seen.reserve(compiled.size() + exports.size());
-  for (const catalogue::Entry& e : compiled)
+  for (const catalogue::Entry& e : catalogue::compiled())
     if (seen.insert(e.key).second)
       keys.emplace_back(e.key);
-  for (const std::string& name : exports)
-    if (seen.insert(name).second)
-      keys.push_back(name);
   return keys;
 }
 
@@ -77,33 +71,85 @@ std::vector<std::string> loader::checked_exports(const std::string& path) {
   return exports;
 }
 
+namespace {
+
+// The guard units on either side of the buffer, and what fills it: a unit
+// the entry writes there is outside what the host provides.
+constexpr std::size_t kGuard = 64;
+constexpr char16_t kCanary = u'\xFFFF';
+
+// Calls `entry` with a count of `count` on a buffer of kMaxUnits + 1 units,
+// as the host does, and holds it to the whole contract: the buffer returned,
+// nothing written before it or past the count, a zero within it and nothing
+// after the zero. Its text in `text` when it keeps to all.
+std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std::u16string& area,
+                              std::u16string& text) {
+  std::fill(area.begin(), area.end(), kCanary);
+  char16_t* const buffer = area.data() + kGuard;
+  const char16_t* returned = nullptr;
+  try {
+    returned = entry(buffer, count);
+  } catch (...) {
+    return Broken::Threw;
+  }
+  if (area.find_first_not_of(kCanary) < kGuard)
+    return Broken::BeforeTheBuffer;
+  const std::u16string_view written(area.data() + kGuard, area.size() - kGuard);
+  const std::size_t zero = written.find(u'\0');
+  if (zero == written.npos)
+    return Broken::NoZero;
+  if (zero > count)
+    return Broken::PastTheCount;
+  const std::size_t after = written.find_first_not_of(kCanary, zero + 1);
+  if (after != written.npos)
+    return after > count ? Broken::PastTheCount : Broken::PastTheZero;
+  if (returned != buffer)
+    return Broken::NotTheBuffer;
+  text.assign(written.substr(0, zero));
+  return std::nullopt;
+}
+
+// The entry's text from the full count, then held to the same contract at a
+// count of 0 and at a short count, where it must be that text cut.
+std::optional<Broken> held_to_contract(loader::TextEntry entry, std::u16string& text) {
+  std::u16string area(kGuard + kMaxUnits + 1 + kGuard, kCanary);
+  if (auto broken = read_at(entry, kMaxUnits, area, text))
+    return broken;
+  std::u16string cut;
+  for (const std::size_t count : {std::size_t{0}, text.size() / 2}) {
+    if (auto broken = read_at(entry, static_cast<std::uint32_t>(count), area, cut))
+      return broken;
+    if (cut != std::u16string_view(text).substr(0, count))
+      return Broken::NotCut;
+  }
+  return std::nullopt;
+}
+
+} // namespace
+
 void serve(const std::string& path, const std::vector<std::string>& keys) {
   void* handle = loader::load(path);
   if (!handle)
     return;
   send_loaded();
-  // the count, its zero, and canaries past them: a unit the entry writes there
-  // is past what the host provides
-  constexpr std::size_t kCanaries = 64;
-  constexpr char16_t kCanary = u'\xFFFF';
-  std::u16string buffer(kMaxUnits + 1 + kCanaries, kCanary);
+  std::u16string text;
   for (const std::string& key : keys) {
     const loader::TextEntry entry = loader::resolve(handle, key);
     if (!entry) {
       send_text(key, nullptr, 0);
       continue;
     }
-    std::fill(buffer.begin(), buffer.end(), kCanary);
-    entry(buffer.data(), kMaxUnits);
-    const std::size_t zero = buffer.find(u'\0');
-    const std::size_t after = zero > kMaxUnits ? zero : buffer.find_first_not_of(kCanary, zero + 1);
-    if (zero > kMaxUnits || after != buffer.npos) {
-      send_broken(key, zero > kMaxUnits    ? Broken::NoZero
-                       : after > kMaxUnits ? Broken::PastTheCount
-                                           : Broken::PastTheZero);
+    // a forwarder, or a name found in another library, runs no code of the pack's
+    std::optional<Broken> broken;
+    if (!loader::own_code(handle, entry))
+      broken = Broken::NotItsOwn;
+    else
+      broken = held_to_contract(entry, text);
+    if (broken) {
+      send_broken(key, *broken);
       return;
     }
-    send_text(key, buffer.data(), static_cast<std::uint32_t>(zero));
+    send_text(key, text.data(), static_cast<std::uint32_t>(text.size()));
   }
   send_done();
   // never unloaded: the child ends here, and a damaged pack's clean-up code is not run

@@ -21,12 +21,13 @@ public:
   Library(const Library&) = delete;
   Library& operator=(const Library&) = delete;
 
-  // The exports that could be keys, as the file lists them; others (start-up
-  // code, C++ names) are never called.
+  // The exports that could be keys, as the file lists them. Only the host's
+  // keys among them are called; others (start-up code, C++ names, a key the
+  // host does not have) never are.
   const std::vector<std::string>& exports() const { return exports_; }
 
-  // What the entry `key` yields for a buffer larger than any text; nothing
-  // when the library has no such entry.
+  // What the host's entry `key` yields for a buffer larger than any text;
+  // nothing when the library has no such entry, or `key` is not the host's.
   std::optional<std::u16string> text(const std::string& key) const;
 
 private:

@@ -1,5 +1,6 @@
 // Opening a pack on Linux: its exports from the ELF file, its code by dlopen.
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 #include <string_view>
@@ -75,6 +76,17 @@ void* load(const std::string& path) {
 
 TextEntry resolve(void* handle, const std::string& key) {
   return reinterpret_cast<TextEntry>(dlsym(handle, key.c_str()));
+}
+
+bool own_code(void* handle, TextEntry entry) {
+  // dlsym also searches the library's dependencies: the object that holds
+  // the entry must be the one opened
+  Dl_info info{};
+  link_map* holder = nullptr;
+  link_map* opened = nullptr;
+  return dladdr1(reinterpret_cast<void*>(entry), &info, reinterpret_cast<void**>(&holder),
+                 RTLD_DL_LINKMAP) != 0 &&
+         dlinfo(handle, RTLD_DI_LINKMAP, &opened) == 0 && holder && holder == opened;
 }
 
 } // namespace packs::loader

@@ -59,4 +59,13 @@ TextEntry resolve(void* handle, const std::string& key) {
       reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(handle), key.c_str())));
 }
 
+bool own_code(void* handle, TextEntry entry) {
+  // a forwarder's address lies in the module it forwards to
+  HMODULE holder = nullptr;
+  return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(entry), &holder) &&
+         holder == static_cast<HMODULE>(handle);
+}
+
 } // namespace packs::loader

@@ -30,11 +30,15 @@ void* load(const std::string& path);
 
 TextEntry resolve(void* handle, const std::string& key);
 
+// Whether `entry` lies in the pack's own loaded image, not in another module
+// that a forwarder or the library's dependencies lead to.
+bool own_code(void* handle, TextEntry entry);
+
 // Shared, library.cpp: the file's exports that could be keys; throws
 // catalogue::BadInput for a file that holds no pack or cannot be run.
 std::vector<std::string> checked_exports(const std::string& path);
-// The keys worth asking for: the catalogue's, then those only the file
-// lists, each once.
+// The keys worth asking for: the host's, each once, whatever else the file
+// exports.
 std::vector<std::string> keys_of(const std::vector<std::string>& exports);
 
 } // namespace packs::loader

@@ -6,6 +6,7 @@
 #include "lib/packs/protocol.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace packs {
 namespace {
@@ -123,9 +124,16 @@ bool Answer::parse(const std::string& bytes) {
       if (key != keys_[next_])
         return not_asked(key);
       static constexpr const char* kHow[] = {
-          nullptr, "wrote no zero within the count of units it was given",
-          "wrote past the count of units it was given", "wrote past the zero that ends its text"};
-      if (how < 1 || how > 3)
+          nullptr,
+          "wrote no zero within the count of units it was given",
+          "wrote past the count of units it was given",
+          "wrote past the zero that ends its text",
+          "wrote before the buffer it was given",
+          "returned another pointer than the buffer it was given",
+          "did not give its text cut to a smaller count",
+          "threw a C++ exception",
+          "is no code of the pack's own (it leads into another module) and was not called"};
+      if (how < 1 || how >= std::size(kHow))
         return garbage("an unexpected frame");
       broken = key + " " + kHow[how];
       done = true; // nothing may follow

@@ -30,7 +30,8 @@ struct Change {
   std::optional<std::u16string> was, is;
 };
 
-// The catalogue's keys in source order, then those it does not know, by name.
+// The catalogue's keys in source order, then the exports it does not know
+// that one pack has and the other lacks, by name.
 std::vector<Change> changes(const packs::Library& old_pack, const packs::Library& new_pack) {
   std::vector<std::pair<std::string, const catalogue::Entry*>> keys;
   std::unordered_set<std::string_view> known;
@@ -38,16 +39,6 @@ std::vector<Change> changes(const packs::Library& old_pack, const packs::Library
     keys.emplace_back(std::string(e.key), &e);
     known.insert(e.key);
   }
-  std::vector<std::string> unknown;
-  for (const packs::Library* pack : {&old_pack, &new_pack})
-    for (const std::string& name : pack->exports())
-      if (!known.contains(name))
-        unknown.push_back(name);
-  std::sort(unknown.begin(), unknown.end());
-  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
-  for (std::string& name : unknown)
-    keys.emplace_back(std::move(name), nullptr);
-
   std::vector<Change> all;
   for (auto& [key, entry] : keys) {
     auto was = old_pack.text(key), is = new_pack.text(key);
@@ -58,6 +49,18 @@ std::vector<Change> changes(const packs::Library& old_pack, const packs::Library
     if (kind)
       all.push_back({key, kind, entry, std::move(was), std::move(is)});
   }
+  // exports the host does not have are never called: their names alone
+  const std::unordered_set<std::string_view> in_old(old_pack.exports().begin(),
+                                                    old_pack.exports().end()),
+      in_new(new_pack.exports().begin(), new_pack.exports().end());
+  std::vector<std::string> unknown;
+  for (const auto* names : {&in_old, &in_new})
+    for (std::string_view name : *names)
+      if (!known.contains(name) && in_old.contains(name) != in_new.contains(name))
+        unknown.emplace_back(name);
+  std::sort(unknown.begin(), unknown.end());
+  for (std::string& name : unknown)
+    all.push_back({name, in_new.contains(name) ? "added" : "missing", nullptr, {}, {}});
   return all;
 }
 
@@ -69,8 +72,10 @@ std::string as_text(const std::vector<Change>& all) {
     out += c.key + ": " + c.kind;
     if (c.was && c.is)
       out += " from " + text::in_quotes(*c.was) + " to " + text::in_quotes(*c.is);
-    else
+    else if (c.is || c.was)
       out += c.is ? ", " + text::in_quotes(*c.is) : ", was " + text::in_quotes(*c.was);
+    else
+      out += ", not read: the host has no such key";
     out += '\n';
   }
   return out;
@@ -122,8 +127,9 @@ Run add_diff(CLI::App& app) {
   CLI::App* command = app.add_subcommand("diff", "Compares two built packs key by key.");
   command->footer(
       "Prints each key changed, added or missing in NEW against OLD, with both texts in the\n"
-      "tables' notation, in the catalogue's order; keys the catalogue does not know come\n"
-      "last, by name. Each line starts with FILE:LINE where the catalogue declares the key.\n"
+      "tables' notation, in the catalogue's order; exports the catalogue does not know come\n"
+      "last, by name and never called, so with no text. Each line starts with FILE:LINE\n"
+      "where the catalogue declares the key.\n"
       "The last line counts the changes. --format json gives an object instead: the changes\n"
       "as an array (key, change, file, line, old, new; null where there is none) and the\n"
       "counts. Exit status 1 when the packs differ at all.");
