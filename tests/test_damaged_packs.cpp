@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/catalogue/entry.h"
+#include "lib/packs/protocol.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -32,6 +35,14 @@ namespace fs = std::filesystem;
 constexpr auto kBound = std::chrono::seconds(40);
 
 using support::Outcome;
+
+// The most a child may send when asked for the host's keys.
+std::size_t most_bytes() {
+  std::vector<std::string> keys;
+  for (const catalogue::Entry& e : catalogue::compiled())
+    keys.emplace_back(e.key);
+  return packs::most_bytes(keys);
+}
 
 const std::string kContract = "the pack breaks the contract of its entries: GetTrMnuOpen ";
 using support::scratch;
@@ -231,7 +242,59 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
        {"before", kContract + "wrote before the buffer it was given"},
        {"throws", kContract + "threw a C++ exception"},
        {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
-                                 "and was not called"}});
+                                 "and was not called"},
+       // the pack's own filter and error mode do not bring up a debugger
+       {"undo", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
+       {"flood", "the pack sent more than " + std::to_string(most_bytes()) +
+                     " bytes, more than any pack holds, while GetTrMnuOpen was read"}});
+}
+
+// Under Wine, as natively: what a DLL starts as it is loaded (a process that
+// appends to a file every 50 ms) ends with the tool, whether the pack is read
+// to its end or hangs; and a DLL that ends its parent does not end the tool,
+// whose status it would choose.
+TEST(DamagedPacksUnderWine, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    return;
+  struct Case {
+    const char* fault;
+    int status;
+    std::string last_line; // of standard error
+    bool beats;
+  };
+  const Case cases[] = {
+      {"spawn", 1, "lacks 944 keys of the catalogue", true},
+      {"spawnhang", 2, "the pack hung (no answer within 3 s) while GetTrMnuOpen was read", true},
+      {"killparent", 1, "lacks 944 keys of the catalogue", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const fs::path beat = scratch() / (std::string(c.fault) + "_beat");
+    fs::remove(beat);
+    std::string windows_beat = "Z:" + beat.string();
+    std::replace(windows_beat.begin(), windows_beat.end(), '/', '\\');
+    std::vector<std::string> command = {"env", "ZEVIK_BEAT_FILE=" + windows_beat};
+    const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / c.fault / "Zevik11_ET.dll";
+    for (const std::string& part : dump_with(tool, pack, "3"))
+      command.push_back(part);
+    const Outcome r =
+        support::run(command, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": " + c.last_line + "\n")) << r.err;
+    EXPECT_FALSE(shows_a_debugger(r.err)) << r.err;
+    const auto beats = [&] {
+      std::error_code none;
+      const auto size = fs::file_size(beat, none);
+      return none ? 0 : size;
+    };
+    const auto after_the_tool = beats();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(beats(), after_the_tool) << "what the pack started outlived packtool.exe";
+    if (c.beats) {
+      EXPECT_GT(after_the_tool, 0u) << "the fixture started nothing";
+    }
+  }
 }
 
 TEST(DamagedPacksUnderWine, DumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {

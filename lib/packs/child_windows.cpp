@@ -250,11 +250,22 @@ LONG WINAPI end_quietly(EXCEPTION_POINTERS* fault) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// First of all handlers, and one the pack cannot name to remove: a fault of
+// the machine's (not a C++ exception, which the reader catches) ends the child
+// at once, whatever error mode or filter the pack set since.
+LONG WINAPI end_at_a_fault(EXCEPTION_POINTERS* fault) {
+  const DWORD code = fault->ExceptionRecord->ExceptionCode;
+  if (code >= 0xC0000000 || code == 0x80000002 || code == 0x80000003)
+    TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 } // namespace
 
 void quiet_child() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(end_quietly);
+  AddVectoredExceptionHandler(1, end_at_a_fault);
 }
 
 int serve_as_child(const std::string& path) {
