@@ -50,15 +50,20 @@ std::vector<Change> changes(const packs::Library& old_pack, const packs::Library
       all.push_back({key, kind, entry, std::move(was), std::move(is)});
   }
   // exports the host does not have are never called: their names alone
-  const std::unordered_set<std::string_view> in_old(old_pack.exports().begin(),
-                                                    old_pack.exports().end()),
-      in_new(new_pack.exports().begin(), new_pack.exports().end());
+  const auto names_of = [](const packs::Library& pack) {
+    std::unordered_set<std::string_view> names;
+    names.reserve(pack.exports().size());
+    names.insert(pack.exports().begin(), pack.exports().end());
+    return names;
+  };
+  const auto in_old = names_of(old_pack), in_new = names_of(new_pack);
   std::vector<std::string> unknown;
-  for (const auto* names : {&in_old, &in_new})
-    for (std::string_view name : *names)
-      if (!known.contains(name) && in_old.contains(name) != in_new.contains(name))
-        unknown.emplace_back(name);
+  for (const auto& [pack, other] : {std::pair{&old_pack, &in_new}, std::pair{&new_pack, &in_old}})
+    for (const std::string& name : pack->exports())
+      if (!other->contains(name) && !known.contains(name))
+        unknown.push_back(name);
   std::sort(unknown.begin(), unknown.end());
+  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
   for (std::string& name : unknown)
     all.push_back({name, in_new.contains(name) ? "added" : "missing", nullptr, {}, {}});
   return all;
