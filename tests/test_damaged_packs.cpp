@@ -199,6 +199,19 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
                                  "and was not called"}});
 }
 
+// What the pack itself says of its load failure is outside text: shown in the
+// tables' notation, on one line, cut.
+TEST(DamagedPacks, APacksOwnWordsAreShownInTheNotationOnOneLineAndCut) {
+  const fs::path pack =
+      fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path() / "message" / "Zevik11_ET.so";
+  const Outcome r = support::run(dump_with({ZEVIK_PACKTOOL}, pack));
+  EXPECT_EQ(r.status, 2);
+  // 27 units of the pack's own, then its x's up to 200 units, then the cut
+  EXPECT_EQ(r.err, "packtool: cannot load " + pack.string() +
+                       ": line one\\nline two\\r\\u001B[31mred\\u0007" + std::string(173, 'x') +
+                       "\u2026\n");
+}
+
 TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
   const std::vector<fs::path> copies = damaged_copies(ZEVIK_LIBRARY, 400);
   std::vector<std::vector<std::string>> commands;
