@@ -63,6 +63,20 @@ void guard_the_tool() {
   (void)done;
 }
 
+// The tool's own token with every privilege but the one to traverse folders
+// taken away, for the child; null where that cannot be made.
+HANDLE unprivileged_token() {
+  HANDLE own = nullptr, lesser = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_QUERY,
+                        &own))
+    return nullptr;
+  if (!CreateRestrictedToken(own, DISABLE_MAX_PRIVILEGE, 0, nullptr, 0, nullptr, 0, nullptr,
+                             &lesser))
+    lesser = nullptr;
+  CloseHandle(own);
+  return lesser;
+}
+
 // One argument as the C runtime splits a command line.
 std::wstring command_line_quoted(const std::wstring& arg) {
   std::wstring q = L"\"";
@@ -147,10 +161,20 @@ Ending run_child(const std::string& path, const std::vector<std::string>&, const
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
   if (job)
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &job_limits, sizeof job_limits);
-  BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
-                                environment.data(), nullptr, &startup, &child);
+  constexpr DWORD kHow = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
+  // with no privilege (no debug privilege to open the tool past its guard),
+  // where the system lets the tool make such a token
+  const HANDLE token = unprivileged_token();
+  BOOL started =
+      token ? CreateProcessAsUserW(token, self.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                   kHow, environment.data(), nullptr, &startup, &child)
+            : FALSE;
+  if (!started)
+    started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, kHow,
+                             environment.data(), nullptr, &startup, &child);
   DWORD error = GetLastError();
+  if (token)
+    CloseHandle(token);
   if (started && (!job || !AssignProcessToJobObject(job, child.hProcess))) {
     error = GetLastError();
     TerminateProcess(child.hProcess, 1);
