@@ -149,13 +149,17 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
     expected.push_back(says);
     commands.push_back(dump_with(tool, packs.back(), time_limit));
   }
-  // diff reads each pack the same way: the first of the two is the one named
+  // diff reads each pack the same way, within the same limit (the hang, where
+  // there is one); the first of the two is the one named
+  const auto hang =
+      std::find_if(faults.begin(), faults.end(), [](const auto& f) { return f.first == "hang"; });
+  const std::size_t named = hang == faults.end() ? 0 : hang - faults.begin();
   commands.push_back(tool);
   commands.back().insert(
       commands.back().end(),
-      {"diff", packs.front().string(), packs.front().string(), "--time-limit", time_limit});
-  packs.push_back(packs.front());
-  expected.push_back(expected.front());
+      {"diff", packs[named].string(), packs.front().string(), "--time-limit", time_limit});
+  packs.push_back(packs[named]);
+  expected.push_back(expected[named]);
   const std::vector<Outcome> outcomes = run_all(commands);
   expect_orderly(packs, outcomes);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -241,9 +245,9 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
     return;
   // room for Wine to start the child, eight at a time
   expect_faults_named(
-      tool, "4", ZEVIK_WINDOWS_FIXTURES, ".dll",
+      tool, "5", ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
-       {"hang", "the pack hung (no answer within 4 s) while GetTrMnuOpen was read"},
+       {"hang", "the pack hung (no answer within 5 s) while GetTrMnuOpen was read"},
        {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
                   "the count of units it was given"},
        {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "

@@ -429,6 +429,8 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
       {{"diff", lib, lib, "--format", "tsv"}, "tsv not in {text,json}"},
       {{"dump", lib, "--format"}, "--format"},
       {{"dump"}, "LIBRARY is required"},
+      {{"dump", lib, "--time-limit", "0"}, "--time-limit: Value 0 not in range 1 to 3600"},
+      {{"diff", lib, lib, "--time-limit", "1.5"}, "--time-limit: Value 1.5 not in range"},
       {{"diff", lib}, "NEW is required"},
       {{"check", "a", "b"}, "not expected: b"},
       {{"diff", lib, lib, lib}, "not expected: " + lib},
