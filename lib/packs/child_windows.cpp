@@ -23,8 +23,6 @@ namespace {
 using catalogue::BadInput;
 using Clock = std::chrono::steady_clock;
 
-std::wstring wide(const std::string& utf8) { return files::path_of(utf8).wstring(); }
-
 // The tool's own process open to others only to wait on it and ask its name,
 // even to its owner's other processes: a pack cannot end the tool and so
 // choose its status. Once, before the first child; where it fails, the job
@@ -147,8 +145,9 @@ Ending run_child(const std::string& path, const std::vector<std::string>&, const
   startup.hStdError = nul;
   std::wstring self(32768, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-  std::wstring command = command_line_quoted(self) + L" " + wide(kServeArgument) + L" " +
-                         command_line_quoted(wide(path));
+  std::wstring command = command_line_quoted(self) + L" " +
+                         files::path_of(kServeArgument).wstring() + L" " +
+                         command_line_quoted(files::path_of(path).wstring());
   std::wstring environment = child_environment();
   PROCESS_INFORMATION child{};
   // the child and whatever it starts share one job, ended with it: no process
