@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/catalogue/entry.h"
+#include "lib/packs/protocol.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -28,10 +31,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Beyond the tool's own limit of 10 s for a pack, and Wine's start.
+// Beyond the tool's own limit for a pack (10 s unless given), and Wine's start.
 constexpr auto kBound = std::chrono::seconds(40);
 
 using support::Outcome;
+
+// The most a child may send when asked for the host's keys.
+std::size_t most_bytes() {
+  std::vector<std::string> keys;
+  for (const catalogue::Entry& e : catalogue::compiled())
+    keys.emplace_back(e.key);
+  return packs::most_bytes(keys);
+}
+
+const std::string kContract = "the pack breaks the contract of its entries: GetTrMnuOpen ";
 using support::scratch;
 
 // Eight at a time, each killed with all it started once it outlasts kBound.
@@ -108,10 +121,10 @@ std::map<int, int> expect_orderly(const std::vector<fs::path>& packs,
   return statuses;
 }
 
-std::vector<std::string> dump_with(const std::vector<std::string>& tool, const fs::path& pack) {
+std::vector<std::string> dump_with(const std::vector<std::string>& tool, const fs::path& pack,
+                                   const std::string& time_limit = "10") {
   std::vector<std::string> command = tool;
-  command.push_back("dump");
-  command.push_back(pack.string());
+  command.insert(command.end(), {"dump", pack.string(), "--time-limit", time_limit});
   return command;
 }
 
@@ -122,10 +135,11 @@ void report(const char* what, const std::map<int, int>& statuses) {
   std::cout << '\n';
 }
 
-// The faulty fixtures, by `tool`, in `fixtures`/FAULT/Zevik11_ET.EXT: what
-// packtool says of each, after "packtool: PATH: ".
-void expect_faults_named(const std::vector<std::string>& tool, const fs::path& fixtures,
-                         const std::string& extension,
+// The faulty fixtures, by `tool` with `time_limit`, in
+// `fixtures`/FAULT/Zevik11_ET.EXT: what packtool says of each, after
+// "packtool: PATH: ".
+void expect_faults_named(const std::vector<std::string>& tool, const std::string& time_limit,
+                         const fs::path& fixtures, const std::string& extension,
                          const std::vector<std::pair<std::string, std::string>>& faults) {
   std::vector<fs::path> packs;
   std::vector<std::string> expected;
@@ -133,14 +147,19 @@ void expect_faults_named(const std::vector<std::string>& tool, const fs::path& f
   for (const auto& [fault, says] : faults) {
     packs.push_back(fixtures / fault / ("Zevik11_ET" + extension));
     expected.push_back(says);
-    commands.push_back(dump_with(tool, packs.back()));
+    commands.push_back(dump_with(tool, packs.back(), time_limit));
   }
-  // diff reads each pack the same way: the first of the two is the one named
+  // diff reads each pack the same way, within the same limit (the hang, where
+  // there is one); the first of the two is the one named
+  const auto hang =
+      std::find_if(faults.begin(), faults.end(), [](const auto& f) { return f.first == "hang"; });
+  const std::size_t named = hang == faults.end() ? 0 : hang - faults.begin();
   commands.push_back(tool);
-  commands.back().insert(commands.back().end(),
-                         {"diff", packs.front().string(), packs.front().string()});
-  packs.push_back(packs.front());
-  expected.push_back(expected.front());
+  commands.back().insert(
+      commands.back().end(),
+      {"diff", packs[named].string(), packs.front().string(), "--time-limit", time_limit});
+  packs.push_back(packs[named]);
+  expected.push_back(expected[named]);
   const std::vector<Outcome> outcomes = run_all(commands);
   expect_orderly(packs, outcomes);
   for (std::size_t i = 0; i < outcomes.size(); ++i) {
@@ -163,16 +182,38 @@ void expect_faults_named(const std::vector<std::string>& tool, const fs::path& f
 }
 
 TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
+  // a short limit, so the hang costs a second
   expect_faults_named(
-      {ZEVIK_PACKTOOL}, fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path(), ".so",
+      {ZEVIK_PACKTOOL}, "1", fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path(), ".so",
       {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
-       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
+       {"hang", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
        {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
                   "the count of units it was given"},
        {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
                    "of units it was given"},
-       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
+       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"},
+       {"ignorecount", kContract + "wrote past the count of units it was given"},
+       {"emptycut", kContract + "did not give its text cut to a smaller count"},
+       {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
+       {"otherarray", kContract + "returned another pointer than the buffer it was given"},
+       {"before", kContract + "wrote before the buffer it was given"},
+       {"throws", kContract + "threw a C++ exception"},
+       {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
+                                 "and was not called"}});
+}
+
+// What the pack itself says of its load failure is outside text: shown in the
+// tables' notation, on one line, cut.
+TEST(DamagedPacks, APacksOwnWordsAreShownInTheNotationOnOneLineAndCut) {
+  const fs::path pack =
+      fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path() / "message" / "Zevik11_ET.so";
+  const Outcome r = support::run(dump_with({ZEVIK_PACKTOOL}, pack));
+  EXPECT_EQ(r.status, 2);
+  // 27 units of the pack's own, then its x's up to 200 units, then the cut
+  EXPECT_EQ(r.err, "packtool: cannot load " + pack.string() +
+                       ": line one\\nline two\\r\\u001B[31mred\\u0007" + std::string(173, 'x') +
+                       "\u2026\n");
 }
 
 TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
@@ -202,14 +243,75 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
   const std::vector<std::string> tool = wine_tool();
   if (tool.empty())
     return;
+  // room for Wine to start the child, eight at a time
   expect_faults_named(
-      tool, ZEVIK_WINDOWS_FIXTURES, ".dll",
+      tool, "5", ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
-       {"hang", "the pack hung (no answer within 10 s) while GetTrMnuOpen was read"},
+       {"hang", "the pack hung (no answer within 5 s) while GetTrMnuOpen was read"},
        {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
                   "the count of units it was given"},
        {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
-                   "of units it was given"}});
+                   "of units it was given"},
+       {"ignorecount", kContract + "wrote past the count of units it was given"},
+       {"emptycut", kContract + "did not give its text cut to a smaller count"},
+       {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
+       {"otherarray", kContract + "returned another pointer than the buffer it was given"},
+       {"before", kContract + "wrote before the buffer it was given"},
+       {"throws", kContract + "threw a C++ exception"},
+       {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
+                                 "and was not called"},
+       // the pack's own filter and error mode do not bring up a debugger
+       {"undo", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
+       {"flood", "the pack sent more than " + std::to_string(most_bytes()) +
+                     " bytes, more than any pack holds, while GetTrMnuOpen was read"}});
+}
+
+// Under Wine, as natively: what a DLL starts as it is loaded (a process that
+// appends to a file every 50 ms) ends with the tool, whether the pack is read
+// to its end or hangs; and a DLL that ends its parent does not end the tool,
+// whose status it would choose.
+TEST(DamagedPacksUnderWine, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    return;
+  struct Case {
+    const char* fault;
+    int status;
+    std::string last_line; // of standard error
+    bool beats;
+  };
+  const Case cases[] = {
+      {"spawn", 1, "lacks 944 keys of the catalogue", true},
+      {"spawnhang", 2, "the pack hung (no answer within 3 s) while GetTrMnuOpen was read", true},
+      {"killparent", 1, "lacks 944 keys of the catalogue", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    const fs::path beat = scratch() / (std::string(c.fault) + "_beat");
+    fs::remove(beat);
+    std::string windows_beat = "Z:" + beat.string();
+    std::replace(windows_beat.begin(), windows_beat.end(), '/', '\\');
+    std::vector<std::string> command = {"env", "ZEVIK_BEAT_FILE=" + windows_beat};
+    const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / c.fault / "Zevik11_ET.dll";
+    for (const std::string& part : dump_with(tool, pack, "3"))
+      command.push_back(part);
+    const Outcome r =
+        support::run(command, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(r.err.ends_with(": " + c.last_line + "\n")) << r.err;
+    EXPECT_FALSE(shows_a_debugger(r.err)) << r.err;
+    const auto beats = [&] {
+      std::error_code none;
+      const auto size = fs::file_size(beat, none);
+      return none ? 0 : size;
+    };
+    const auto after_the_tool = beats();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(beats(), after_the_tool) << "what the pack started outlived packtool.exe";
+    if (c.beats) {
+      EXPECT_GT(after_the_tool, 0u) << "the fixture started nothing";
+    }
+  }
 }
 
 TEST(DamagedPacksUnderWine, DumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {

@@ -1,5 +1,6 @@
 // A pack's code runs in a child of packtool; whatever that code starts ends
-// with the child, and neither outlives the tool nor keeps it waiting.
+// with the child, however it hides, and neither outlives the tool nor keeps it
+// waiting past its time limit.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +16,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Gone, or a zombie that nothing runs in any more.
 bool ended(pid_t pid) {
   if (::kill(pid, 0) != 0)
@@ -24,27 +27,72 @@ bool ended(pid_t pid) {
   return close != stat.npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
-TEST(PackProcesses, WhatAPackStartsEndsWithTheTool) {
-  const std::filesystem::path pid_file = support::scratch() / "forked_pid";
-  std::filesystem::remove(pid_file);
-  const auto start = std::chrono::steady_clock::now();
-  const support::Outcome r = support::packtool({"dump", ZEVIK_FIXTURE_FORK}, {},
-                                               {"ZEVIK_FORKED_PID=" + pid_file.string()});
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << ": " << r.err;
-  // the started process held the child's pipe open: it must not hold up the tool
-  EXPECT_LT(took, std::chrono::seconds(5));
-  const std::string pid_text = support::read_file(pid_file);
-  ASSERT_FALSE(pid_text.empty()) << "the fixture started no process";
-  const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
-  bool gone = ended(pid);
-  for (int i = 0; i < 100 && !gone; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    gone = ended(pid);
+fs::path fixture(const std::string& fault) {
+  return fs::path(ZEVIK_FIXTURE_FORK).parent_path().parent_path() / fault / "Zevik11_ET.so";
+}
+
+struct Hider {
+  const char* fault;
+  const char* how;  // what the fixture does
+  const char* says; // on standard error, or "" for a read that ends well
+  std::string time_limit;
+};
+
+TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
+  const Hider hiders[] = {
+      {"fork", "forks a process that sleeps", "", "10"},
+      {"detach", "forks one that calls setsid, forks again and leaves its child", "", "10"},
+      {"regroup", "moves itself into the tool's own process group and waits",
+       "the pack hung (no answer within 1 s) while the pack was loaded", "1"},
+  };
+  for (const Hider& h : hiders) {
+    SCOPED_TRACE(std::string(h.fault) + ": the pack " + h.how);
+    const fs::path pid_file = support::scratch() / (std::string(h.fault) + "_pid");
+    fs::remove(pid_file);
+    const fs::path pack = fixture(h.fault);
+    const auto start = std::chrono::steady_clock::now();
+    const support::Outcome r =
+        support::packtool({"dump", pack.string(), "--time-limit", h.time_limit},
+                          {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(30)},
+                          {"ZEVIK_FORKED_PID=" + pid_file.string()});
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (*h.says)
+      EXPECT_EQ(r.err, "packtool: " + pack.string() + ": " + h.says + "\n");
+    else
+      EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << ": " << r.err;
+    EXPECT_FALSE(r.hung);
+    // at once when the read ends well, not held up by a process that keeps the
+    // child's pipe; else at the limit, the child ended at once, not left to go
+    // when the tool does
+    EXPECT_LT(took,
+              std::chrono::milliseconds(*h.says ? 1000 * std::stoi(h.time_limit) + 1500 : 4000));
+    const std::string pid_text = support::read_file(pid_file);
+    ASSERT_FALSE(pid_text.empty()) << "the fixture told no process";
+    const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+    bool gone = ended(pid);
+    for (int i = 0; i < 100 && !gone; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      gone = ended(pid);
+    }
+    if (!gone)
+      ::kill(pid, SIGKILL); // leave none behind
+    EXPECT_TRUE(gone) << "process " << pid << ", which the pack started, outlived packtool dump";
   }
-  if (!gone)
-    ::kill(pid, SIGKILL); // leave none behind
-  EXPECT_TRUE(gone) << "process " << pid << ", which the pack started, outlived packtool dump";
+}
+
+// A child that sends without end is stopped at a cap, well within its time,
+// and named as such.
+TEST(PackProcesses, AFloodIsEndedAtTheCap) {
+  const fs::path pack = fixture("flood");
+  const support::Outcome r =
+      support::packtool({"dump", pack.string(), "--time-limit", "5"},
+                        {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(30)});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(r.err.starts_with("packtool: " + pack.string() + ": the pack sent more than "))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(" bytes, more than any pack holds, while GetTrMnuOpen was read\n"))
+      << r.err;
+  EXPECT_LT(r.seconds, 4);
 }
 
 } // namespace

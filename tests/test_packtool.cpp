@@ -260,8 +260,9 @@ TEST(PackTool, DiffShowsEveryChangeWhereTheCatalogueHasItThenUnknownKeys) {
                 where("GetTrDlgMain1") +
                 "GetTrDlgMain1: changed from \"Pilt \\\"%s\\\" on muudetud.\\rKas salvestada ?\" "
                 "to \"Pilti \\\"%s\\\" on muudetud.\\rKas salvestada ?\"\n"
-                "GetTrMnuBrandNew: added, \"Uus k\xc3\xa4sk\"\n"
-                "GetTrMnuRetired: missing, was \"Vana k\xc3\xa4sk\"\n"
+                // never called, so named without a text
+                "GetTrMnuBrandNew: added, not read: the host has no such key\n"
+                "GetTrMnuRetired: missing, not read: the host has no such key\n"
                 "2 changed, 2 added, 2 missing\n");
   EXPECT_NE(where("GetTrMnuFile"), "");
 
@@ -307,7 +308,7 @@ TEST(PackTool, DiffInJsonCarriesTheChangesAndTheCounts) {
   EXPECT_EQ(result["changes"][3], changed) << result["changes"][3].dump();
   const nlohmann::json unknown = {
       {"key", "GetTrMnuBrandNew"}, {"change", "added"}, {"file", nullptr},
-      {"line", nullptr},           {"old", nullptr},    {"new", "Uus k\xc3\xa4sk"}};
+      {"line", nullptr},           {"old", nullptr},    {"new", nullptr}};
   EXPECT_EQ(result["changes"][4], unknown) << result["changes"][4].dump();
 }
 
@@ -451,6 +452,8 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
       {{"diff", lib, lib, "--format", "tsv"}, "tsv not in {text,json}"},
       {{"dump", lib, "--format"}, "--format"},
       {{"dump"}, "LIBRARY is required"},
+      {{"dump", lib, "--time-limit", "0"}, "--time-limit: Value 0 not in range 1 to 3600"},
+      {{"diff", lib, lib, "--time-limit", "1.5"}, "--time-limit: Value 1.5 not in range"},
       {{"diff", lib}, "NEW is required"},
       {{"check", "a", "b"}, "not expected: b"},
       {{"diff", lib, lib, lib}, "not expected: " + lib},

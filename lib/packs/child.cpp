@@ -4,10 +4,35 @@
 #include "lib/catalogue/finding.h"
 #include "lib/packs/launch.h"
 #include "lib/packs/protocol.h"
+#include "lib/text/notation.h"
+#include "lib/text/utf.h"
 
 namespace packs {
 
 using catalogue::BadInput;
+
+namespace {
+
+// What the pack itself wrote, shown as outside text is: in the tables'
+// notation (so on one line, control characters escaped), a byte that is not
+// UTF-8 as U+FFFD, and cut.
+std::string shown(const std::string& bytes) {
+  constexpr std::size_t kMost = 200; // UTF-16 units
+  std::u16string units;
+  for (std::string_view rest = bytes; !rest.empty() && units.size() <= kMost;) {
+    const auto decoded = text::decode_utf8(rest);
+    text::append_utf16(decoded ? decoded->c : U'\uFFFD', units);
+    rest.remove_prefix(decoded ? decoded->size : 1);
+  }
+  const bool cut = units.size() > kMost;
+  if (cut)
+    units.resize(kMost);
+  return text::notation(units, false) + (cut ? "…" : "");
+}
+
+std::string seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
+
+} // namespace
 
 void send_loaded() { launch::send(loaded_frame()); }
 
@@ -22,22 +47,27 @@ void send_broken(const std::string& key, Broken how) { launch::send(broken_frame
 void send_done() { launch::send(done_frame()); }
 
 std::map<std::string, std::u16string> texts_from_child(const std::string& path,
-                                                       const std::vector<std::string>& keys) {
+                                                       const std::vector<std::string>& keys,
+                                                       std::chrono::seconds time_limit) {
   std::string bytes;
-  bool timed_out = false;
-  const std::string ended = launch::run_child(path, keys, bytes, timed_out);
+  const launch::Limits limits{time_limit, most_bytes(keys)};
+  const launch::Ending ending = launch::run_child(path, keys, limits, bytes);
+  const std::string& ended = ending.how;
   Answer answer(keys);
   const bool sound = answer.parse(bytes);
   const std::string at = path + ": ";
+  if (ending.flooded)
+    throw BadInput(at + "the pack sent more than " + std::to_string(limits.bytes) +
+                   " bytes, more than any pack holds, while " + answer.reading());
   if (!sound)
     throw BadInput(at + "the pack sent garbage (" + *answer.bad + ") while " + answer.reading());
   if (answer.broken)
     throw BadInput(at + "the pack breaks the contract of its entries: " + *answer.broken);
-  if (timed_out)
-    throw BadInput(at + "the pack hung (no answer within " + std::to_string(kTimeLimitSeconds) +
-                   " s) while " + answer.reading());
+  if (ending.timed_out)
+    throw BadInput(at + "the pack hung (no answer within " + seconds(time_limit) + ") while " +
+                   answer.reading());
   if (answer.failure && ended.empty())
-    throw BadInput("cannot load " + path + ": " + *answer.failure);
+    throw BadInput("cannot load " + path + ": " + shown(*answer.failure));
   if (!ended.empty())
     throw BadInput(at + ended + " while " + answer.reading());
   if (!answer.done)

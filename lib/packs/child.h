@@ -3,6 +3,7 @@
 // sends its texts back over a pipe in frames; the parent checks every frame.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,7 +13,8 @@
 
 namespace packs {
 
-// The whole pack is read within this time, or the child is stopped.
+// The whole pack is read within this time, or the child is stopped, unless
+// the user gives another.
 constexpr int kTimeLimitSeconds = 10;
 
 // packtool.exe runs itself with this first argument and a pack's path to be
@@ -31,10 +33,12 @@ void send_done();
 void serve(const std::string& path, const std::vector<std::string>& keys);
 
 // The parent's side: runs `serve` in a child and returns the texts of the keys
-// the pack has. Throws catalogue::BadInput, naming the key being read, when the child
-// crashes, hangs, stops early or sends anything but the frames asked for.
+// the pack has. Throws catalogue::BadInput, naming the key being read, when the
+// child crashes, outlasts `time_limit`, stops early, sends more than a pack can
+// or anything but the frames asked for.
 std::map<std::string, std::u16string> texts_from_child(const std::string& path,
-                                                       const std::vector<std::string>& keys);
+                                                       const std::vector<std::string>& keys,
+                                                       std::chrono::seconds time_limit);
 
 #if defined(_WIN32)
 // The child process's main: `path` as the parent passed it.

@@ -1,6 +1,9 @@
 // The child process on Linux: forked before the pack is opened, its output a
-// pipe to the parent, in a process group of its own that is ended with
-// SIGKILL once the child has ended or its time is up, with all it started.
+// pipe to the parent. The tool is a child subreaper, so whatever the pack
+// starts, however it hides (another process group, another session, its
+// parent gone), stays the tool's descendant; all of them are ended with
+// SIGKILL and reaped once the child has ended or its time is up.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -13,7 +16,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "lib/catalogue/finding.h"
 #include "lib/files/replacing.h"
@@ -25,6 +30,9 @@ namespace {
 
 using catalogue::BadInput;
 using Clock = std::chrono::steady_clock;
+
+// How long ending and reaping the processes may take, past the time limit.
+constexpr auto kGrace = std::chrono::seconds(2);
 
 int child_out = -1;
 
@@ -39,10 +47,77 @@ std::string what_ended(int status) {
   return "the pack ended its reader with status " + std::to_string(WEXITSTATUS(status));
 }
 
+// This process's children now, from /proc: the pack's child, and whatever
+// came back to the subreaper when its parent ended.
+std::vector<pid_t> children() {
+  std::vector<pid_t> found;
+  const pid_t self = getpid();
+  DIR* all = opendir("/proc");
+  if (!all)
+    return found;
+  while (const dirent* e = readdir(all)) {
+    char* end = nullptr;
+    const long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end)
+      continue;
+    char name[64];
+    std::snprintf(name, sizeof name, "/proc/%ld/stat", pid);
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      continue;
+    char stat[512];
+    const ssize_t got = read(fd, stat, sizeof stat - 1);
+    close(fd);
+    if (got <= 0)
+      continue;
+    stat[got] = '\0';
+    // "pid (name) state ppid ...": the name may hold anything, so from its last ')'
+    const char* close_paren = std::strrchr(stat, ')');
+    long parent = 0;
+    char state = 0;
+    if (close_paren && std::sscanf(close_paren + 1, " %c %ld", &state, &parent) == 2 &&
+        parent == self)
+      found.push_back(static_cast<pid_t>(pid));
+  }
+  closedir(all);
+  return found;
+}
+
+// Ends the child `pid` and every descendant, and reaps them all, by `until`.
+// The child's status, or nothing when it could not be reaped in time.
+std::optional<int> end_all(pid_t pid, Clock::time_point until) {
+  std::optional<int> status;
+  for (;;) {
+    if (!status) {
+      // the unreaped child keeps its group's id from being reused
+      kill(-pid, SIGKILL);
+      kill(pid, SIGKILL); // it may have left its group
+    }
+    const std::vector<pid_t> left = children();
+    for (pid_t other : left)
+      if (other != pid)
+        kill(other, SIGKILL);
+    pid_t reaped = 0;
+    do {
+      int code = 0;
+      reaped = waitpid(-1, &code, WNOHANG);
+      if (reaped == pid)
+        status = code;
+    } while (reaped > 0 || (reaped < 0 && errno == EINTR));
+    if (reaped < 0 && errno == ECHILD)
+      return status; // none left
+    if (Clock::now() > until)
+      return status;
+    usleep(1000);
+  }
+}
+
 } // namespace
 
-std::string run_child(const std::string& path, const std::vector<std::string>& keys,
-                      std::string& bytes, bool& timed_out) {
+Ending run_child(const std::string& path, const std::vector<std::string>& keys,
+                 const Limits& limits, std::string& bytes) {
+  // whatever the pack starts comes back to the tool when its parent ends
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0)
     throw BadInput(std::string("cannot start the pack's reader: ") + std::strerror(errno));
@@ -73,55 +148,56 @@ std::string run_child(const std::string& path, const std::vector<std::string>& k
   }
   close(ends[1]);
   setpgid(pid, pid); // as the child does, whichever runs first
-  // The group outlives its leader only while a process the pack started
-  // lives on; the leader, unreaped, keeps the group's id from being reused.
-  const auto end_group = [pid] { kill(-pid, SIGKILL); };
   const auto ended = [pid] {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == pid;
   };
-  const auto deadline = Clock::now() + std::chrono::seconds(kTimeLimitSeconds);
-  bool group_ended = false;
+  const auto deadline = Clock::now() + limits.time;
+  Ending ending;
+  std::optional<int> status;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) {
-      timed_out = true;
+      ending.timed_out = true;
       break;
     }
     // what the pack started may hold the pipe open after the child has ended
-    if (!group_ended && ended()) {
-      end_group();
-      group_ended = true;
-    }
+    if (!status && ended())
+      status = end_all(pid, deadline + kGrace);
     pollfd wait{ends[0], POLLIN, 0};
     const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 20)));
-    if (ready < 0 && errno == EINTR)
-      continue;
     if (ready <= 0)
       continue;
     char chunk[1 << 16];
-    const ssize_t got = read(ends[0], chunk, sizeof chunk);
+    const std::size_t room = limits.bytes + 1 - std::min(bytes.size(), limits.bytes);
+    const ssize_t got = read(ends[0], chunk, std::min(sizeof chunk, room));
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0)
       break;
     bytes.append(chunk, static_cast<std::size_t>(got));
+    if (bytes.size() > limits.bytes) {
+      ending.flooded = true;
+      break;
+    }
   }
   close(ends[0]);
   // a pack may close the pipe and run on: the time limit holds here too
-  while (!timed_out && !ended()) {
+  while (!status && !ending.timed_out && !ending.flooded && !ended()) {
     if (Clock::now() > deadline)
-      timed_out = true;
+      ending.timed_out = true;
     else
       usleep(1000);
   }
-  end_group();
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : what_ended(status);
+  if (!status)
+    status = end_all(pid, std::max(Clock::now(), deadline) + kGrace);
+  if (!status)
+    ending.how = "the pack's reader could not be ended";
+  else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+    ending.how = what_ended(*status);
+  return ending;
 }
 
 void send(std::string_view bytes) {

@@ -1,16 +1,20 @@
 // The child process on Windows: the tool itself started again with
-// kServeArgument, its output a pipe to the parent, terminated when its time
-// is up; no dialog and no debugger when the pack faults.
+// kServeArgument, its output a pipe to the parent, in a job that ends with it
+// all it started, terminated when its time is up or it sends too much; no
+// dialog and no debugger when the pack faults, and no right to end the tool.
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 
 #include "lib/catalogue/finding.h"
+#include "lib/files/files.h"
 #include "lib/packs/child.h"
 #include "lib/packs/launch.h"
+#include "lib/packs/loader.h"
 
 namespace packs {
 namespace launch {
@@ -19,8 +23,56 @@ namespace {
 using catalogue::BadInput;
 using Clock = std::chrono::steady_clock;
 
-std::wstring wide(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end())).wstring();
+// The tool's own process open to others only to wait on it and ask its name,
+// even to its owner's other processes: a pack cannot end the tool and so
+// choose its status. Once, before the first child; where it fails, the job
+// and the time limit still hold.
+void guard_the_tool() {
+  static const bool done = [] {
+    constexpr DWORD kLittle = SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION;
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    SID_IDENTIFIER_AUTHORITY creator = SECURITY_CREATOR_SID_AUTHORITY;
+    PSID everyone = nullptr, owner = nullptr;
+    bool set = false;
+    if (AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone) &&
+        AllocateAndInitializeSid(&creator, 1, 4 /* OWNER RIGHTS */, 0, 0, 0, 0, 0, 0, 0, &owner)) {
+      EXPLICIT_ACCESSW grants[2] = {};
+      PSID sids[2] = {everyone, owner};
+      for (int i = 0; i < 2; ++i) {
+        grants[i].grfAccessPermissions = kLittle;
+        grants[i].grfAccessMode = SET_ACCESS;
+        grants[i].Trustee.TrusteeForm = TRUSTEE_IS_SID;
+        grants[i].Trustee.ptstrName = static_cast<LPWSTR>(sids[i]);
+      }
+      PACL acl = nullptr;
+      if (SetEntriesInAclW(2, grants, nullptr, &acl) == ERROR_SUCCESS) {
+        set = SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, acl, nullptr) == ERROR_SUCCESS;
+        LocalFree(acl);
+      }
+    }
+    if (owner)
+      FreeSid(owner);
+    if (everyone)
+      FreeSid(everyone);
+    return set;
+  }();
+  (void)done;
+}
+
+// The tool's own token with every privilege but the one to traverse folders
+// taken away, for the child; null where that cannot be made.
+HANDLE unprivileged_token() {
+  HANDLE own = nullptr, lesser = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_ASSIGN_PRIMARY | TOKEN_QUERY,
+                        &own))
+    return nullptr;
+  if (!CreateRestrictedToken(own, DISABLE_MAX_PRIVILEGE, 0, nullptr, 0, nullptr, 0, nullptr,
+                             &lesser))
+    lesser = nullptr;
+  CloseHandle(own);
+  return lesser;
 }
 
 // One argument as the C runtime splits a command line.
@@ -60,6 +112,7 @@ std::string what_ended(DWORD code) {
       {0xC0000096, "a privileged instruction"}, {0xC00000FD, "a stack overflow"},
       {0xC0000094, "a division by zero"},       {0x80000003, "a breakpoint"},
       {0xC0000006, "an in-page error"},         {0x80000002, "a misaligned access"},
+      {0x20474343, "a C++ exception"},
   };
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
@@ -73,8 +126,9 @@ std::string what_ended(DWORD code) {
 
 } // namespace
 
-std::string run_child(const std::string& path, const std::vector<std::string>&, std::string& bytes,
-                      bool& timed_out) {
+Ending run_child(const std::string& path, const std::vector<std::string>&, const Limits& limits,
+                 std::string& bytes) {
+  guard_the_tool();
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE read_end = nullptr, write_end = nullptr;
   if (!CreatePipe(&read_end, &write_end, &inherit, 1 << 16))
@@ -91,25 +145,39 @@ std::string run_child(const std::string& path, const std::vector<std::string>&, 
   startup.hStdError = nul;
   std::wstring self(32768, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-  std::wstring command = command_line_quoted(self) + L" " + wide(kServeArgument) + L" " +
-                         command_line_quoted(wide(path));
+  std::wstring command = command_line_quoted(self) + L" " +
+                         files::path_of(kServeArgument).wstring() + L" " +
+                         command_line_quoted(files::path_of(path).wstring());
   std::wstring environment = child_environment();
   PROCESS_INFORMATION child{};
   // the child and whatever it starts share one job, ended with it: no process
   // of the pack's outlives the tool, closing the job's last handle ends them too
   const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION job_limits{};
+  // and a fault the pack left unhandled, whatever error mode it set, ends
+  // its process at once, with no debugger
+  job_limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
   if (job)
-    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
-  BOOL started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE,
-                                CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED,
-                                environment.data(), nullptr, &startup, &child);
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &job_limits, sizeof job_limits);
+  constexpr DWORD kHow = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
+  // with no privilege (no debug privilege to open the tool past its guard),
+  // where the system lets the tool make such a token
+  const HANDLE token = unprivileged_token();
+  BOOL started =
+      token ? CreateProcessAsUserW(token, self.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                   kHow, environment.data(), nullptr, &startup, &child)
+            : FALSE;
+  if (!started)
+    started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, kHow,
+                             environment.data(), nullptr, &startup, &child);
   DWORD error = GetLastError();
+  if (token)
+    CloseHandle(token);
   if (started && (!job || !AssignProcessToJobObject(job, child.hProcess))) {
     error = GetLastError();
     TerminateProcess(child.hProcess, 1);
-    WaitForSingleObject(child.hProcess, INFINITE);
+    WaitForSingleObject(child.hProcess, 2000);
     CloseHandle(child.hThread);
     CloseHandle(child.hProcess);
     started = FALSE;
@@ -127,23 +195,29 @@ std::string run_child(const std::string& path, const std::vector<std::string>&, 
   }
   CloseHandle(child.hThread);
 
-  const auto deadline = Clock::now() + std::chrono::seconds(kTimeLimitSeconds);
+  const auto deadline = Clock::now() + limits.time;
+  Ending ending;
   for (;;) {
+    // on every turn, however much arrives
+    if (Clock::now() > deadline) {
+      ending.timed_out = true;
+      break;
+    }
     DWORD available = 0;
     if (!PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr))
       break; // the child's end is closed
     if (available) {
-      std::string chunk(available, '\0');
+      const std::size_t room = limits.bytes + 1 - std::min(bytes.size(), limits.bytes);
+      std::string chunk(std::min<std::size_t>({available, 1 << 16, room}), '\0');
       DWORD got = 0;
-      if (!ReadFile(read_end, chunk.data(), available, &got, nullptr))
+      if (!ReadFile(read_end, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr))
         break;
       bytes.append(chunk.data(), got);
+      if (bytes.size() > limits.bytes) {
+        ending.flooded = true;
+        break;
+      }
       continue;
-    }
-    if (Clock::now() > deadline) {
-      timed_out = true;
-      TerminateProcess(child.hProcess, 1);
-      break;
     }
     if (WaitForSingleObject(child.hProcess, 2) == WAIT_OBJECT_0) {
       // the last bytes may still be in the pipe
@@ -156,18 +230,24 @@ std::string run_child(const std::string& path, const std::vector<std::string>&, 
   // a pack may close the pipe and run on: the time limit holds here too
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max<long long>(left, 0))) !=
-      WAIT_OBJECT_0) {
-    timed_out = true;
-    TerminateProcess(child.hProcess, 1);
-    WaitForSingleObject(child.hProcess, INFINITE);
+  if (ending.timed_out || ending.flooded ||
+      WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max<long long>(left, 0))) !=
+          WAIT_OBJECT_0) {
+    ending.timed_out = !ending.flooded;
+    TerminateJobObject(job, 1);
+    WaitForSingleObject(child.hProcess, 2000);
   }
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
+  // whatever the pack started ends with the job
   TerminateJobObject(job, 1);
   CloseHandle(job);
-  return code == 0 ? "" : what_ended(code);
+  if (code == STILL_ACTIVE)
+    ending.how = "the pack's reader could not be ended";
+  else if (code != 0 && !ending.timed_out && !ending.flooded)
+    ending.how = what_ended(code);
+  return ending;
 }
 
 void send(std::string_view bytes) {
@@ -193,11 +273,32 @@ LONG WINAPI end_quietly(EXCEPTION_POINTERS* fault) {
   return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// First of all handlers, and one the pack cannot name to remove: a fault of
+// the machine's (not a C++ exception, which the reader catches) ends the child
+// at once, whatever error mode or filter the pack set since.
+LONG WINAPI end_at_a_fault(EXCEPTION_POINTERS* fault) {
+  const DWORD code = fault->ExceptionRecord->ExceptionCode;
+  if (code >= 0xC0000000 || code == 0x80000002 || code == 0x80000003)
+    TerminateProcess(GetCurrentProcess(), code);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 } // namespace
 
 void quiet_child() {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(end_quietly);
+  AddVectoredExceptionHandler(1, end_at_a_fault);
+}
+
+int serve_as_child(const std::string& path) {
+  quiet_child();
+  try {
+    serve(path, loader::keys_of(loader::checked_exports(path)));
+  } catch (const std::exception& e) {
+    send_load_failed(e.what());
+  }
+  return 0;
 }
 
 } // namespace packs

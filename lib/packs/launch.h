@@ -2,6 +2,8 @@
 // each system: how the child sends, and how the parent starts it and waits.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +14,23 @@ namespace packs::launch {
 // when the parent is gone.
 void send(std::string_view bytes);
 
+struct Limits {
+  std::chrono::seconds time; // for the whole read, from the child's start
+  std::size_t bytes;         // the most the child may send
+};
+
+// How the child ended: `how` in words, empty for a clean end; `timed_out`
+// when it was stopped at its time limit, `flooded` when it sent more bytes
+// than allowed and was stopped.
+struct Ending {
+  std::string how;
+  bool timed_out = false, flooded = false;
+};
+
 // The parent's side: runs serve(path, keys) in a child, appending what it
-// sends to `bytes`, within the time limit. Returns how the child ended in
-// words, empty for a clean end; sets `timed_out` when it was stopped.
-std::string run_child(const std::string& path, const std::vector<std::string>& keys,
-                      std::string& bytes, bool& timed_out);
+// sends to `bytes`, within `limits`. Whatever the child started is ended with
+// it, before this returns.
+Ending run_child(const std::string& path, const std::vector<std::string>& keys,
+                 const Limits& limits, std::string& bytes);
 
 } // namespace packs::launch

@@ -3,40 +3,26 @@
 #include "lib/packs/library.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string_view>
+#include <unordered_set>
 
-#include "lib/binary/elf_image.h"
-#include "lib/binary/image_file.h"
-#include "lib/binary/pe_image.h"
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/host_keys.h"
 #include "lib/files/files.h"
 #include "lib/packs/child.h"
+#include "lib/packs/loader.h"
 #include "lib/packs/protocol.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace packs {
-namespace {
 
 namespace fs = std::filesystem;
 using catalogue::BadInput;
 using files::path_of;
 
-using zevik::TextEntry;
-
-// The format of the file at `path`, a library of either platform.
-binary::Format library_format(const std::string& path) {
+binary::Format loader::library_format(const std::string& path) {
   std::error_code failed;
   const fs::path file = path_of(path);
   const fs::file_status status = fs::status(file, failed);
@@ -57,171 +43,118 @@ binary::Format library_format(const std::string& path) {
   throw BadInput(path + " is not a library: neither a Linux shared library nor a Windows DLL");
 }
 
-#if defined(_WIN32)
-
-std::vector<std::string> exports_of(const std::string& path) {
-  if (library_format(path) == binary::Format::Elf)
-    throw BadInput(path + " is a Linux library; packtool.exe reads Windows DLLs, "
-                          "use packtool on Linux for it");
-  const binary::Read<binary::PeImage> image = binary::read_pe(path_of(path));
-  if (!image)
-    throw BadInput(path + " is not a library: " + image.why());
-  if (image->machine() != 0x8664 || !image->is_pe32_plus())
-    throw BadInput(path + " is not a 64-bit Windows DLL");
-  if (!(image->characteristics() & 0x2000))
-    throw BadInput(path + " is a Windows program, not a DLL");
-  return image->export_names();
-}
-
-// Null, after sending why, when the pack cannot be loaded.
-void* load(const std::string& path) {
-  // by its full path, so the loader takes this file and no namesake on its search path
-  const std::wstring full = fs::absolute(path_of(path)).make_preferred().wstring();
-  if (HMODULE module = LoadLibraryW(full.c_str()))
-    return module;
-  send_load_failed("Windows error " + std::to_string(GetLastError()));
-  return nullptr;
-}
-
-TextEntry resolve(void* handle, const std::string& key) {
-  return reinterpret_cast<TextEntry>(
-      reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(handle), key.c_str())));
-}
-
-#else
-
-// The sanitizer a library was built with, from the runtime entries it calls
-// (its imports, which the export list leaves out), when this tool lacks that
-// runtime; null for none, or for one the tool's own build has loaded.
-const char* missing_sanitizer(const fs::path& file) {
-  static constexpr struct {
-    std::string_view calls;
-    const char* probe; // defined by the runtime
-    const char* name;
-  } kRuntimes[] = {
-      {"__asan_init", "__asan_init", "AddressSanitizer"},
-      {"__tsan_init", "__tsan_init", "ThreadSanitizer"},
-      {"__msan_init", "__msan_init", "MemorySanitizer"},
-      {"__ubsan_handle_", "__ubsan_handle_builtin_unreachable", "UndefinedBehaviorSanitizer"}};
-  const auto bytes = binary::read_image_file(file);
-  if (!bytes)
-    return nullptr;
-  const std::string_view all(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  for (const auto& runtime : kRuntimes)
-    if (all.find(runtime.calls) != all.npos && !dlsym(RTLD_DEFAULT, runtime.probe))
-      return runtime.name;
-  return nullptr;
-}
-
-std::vector<std::string> exports_of(const std::string& path) {
-  if (library_format(path) == binary::Format::Pe)
-    throw BadInput(path + " is a Windows DLL; this packtool reads Linux libraries, "
-                          "use packtool.exe on Windows or under Wine for it");
-  const binary::Read<binary::ElfImage> image = binary::read_elf(path_of(path));
-  if (!image)
-    throw BadInput(path + " is not a library: " + image.why());
-  if (image->type() != binary::ElfImage::kSharedObject)
-    throw BadInput(path + " is not a shared library");
-  return image->exported_functions();
-}
-
-// Null, after sending why, when the pack cannot be loaded.
-void* load(const std::string& path) {
-  // by its full path: a bare name would send dlopen down the library search path
-  const std::string full = fs::absolute(path_of(path)).string();
-  if (void* handle = dlopen(full.c_str(), RTLD_NOW | RTLD_LOCAL))
-    return handle;
-  send_load_failed(dlerror());
-  return nullptr;
-}
-
-TextEntry resolve(void* handle, const std::string& key) {
-  return reinterpret_cast<TextEntry>(dlsym(handle, key.c_str()));
-}
-
-#endif
-
-// The keys worth asking for: the catalogue's, then those only the file lists.
-std::vector<std::string> keys_of(const std::vector<std::string>& exports) {
+std::vector<std::string> loader::keys_of(const std::vector<std::string>&) {
+  // only the host's keys: another export may be anything, and is never called
   std::vector<std::string> keys;
+  std::unordered_set<std::string_view> seen;
   for (const catalogue::Entry& e : catalogue::compiled())
-    keys.emplace_back(e.key);
-  for (const std::string& name : exports)
-    if (std::find(keys.begin(), keys.end(), name) == keys.end())
-      keys.push_back(name);
+    if (seen.insert(e.key).second)
+      keys.emplace_back(e.key);
   return keys;
 }
 
-// The file's exports that could be keys; refuses a file that holds no pack.
-std::vector<std::string> checked_exports(const std::string& path) {
+// Checked before loading: only a pack's code is ever run.
+std::vector<std::string> loader::checked_exports(const std::string& path) {
   std::vector<std::string> exports;
-  for (std::string& name : exports_of(path))
+  for (std::string& name : loader::exports_of(path))
     if (catalogue::is_key(name))
       exports.push_back(std::move(name));
-  // Checked before loading: only a pack's code is ever run.
+  const std::unordered_set<std::string_view> exported(exports.begin(), exports.end());
   const auto compiled = catalogue::compiled();
-  const bool pack = std::any_of(compiled.begin(), compiled.end(), [&](const auto& e) {
-    return std::find(exports.begin(), exports.end(), e.key) != exports.end();
-  });
-  if (!pack)
+  if (std::none_of(compiled.begin(), compiled.end(),
+                   [&](const auto& e) { return exported.contains(e.key); }))
     throw BadInput(path + " exports none of the catalogue's keys: it is no language pack");
-#if !defined(_WIN32)
-  if (const char* sanitizer = missing_sanitizer(path_of(path)))
-    throw BadInput(path + " is a pack built with " + sanitizer +
-                   ", whose runtime this packtool lacks: use the pack of a plain build, or the "
-                   "packtool of the same sanitizer build");
-#endif
+  loader::refuse_unrunnable(path);
   return exports;
+}
+
+namespace {
+
+// The guard units on either side of the buffer, and what fills it: a unit
+// the entry writes there is outside what the host provides.
+constexpr std::size_t kGuard = 64;
+constexpr char16_t kCanary = u'\xFFFF';
+
+// Calls `entry` with a count of `count` on a buffer of kMaxUnits + 1 units,
+// as the host does, and holds it to the whole contract: the buffer returned,
+// nothing written before it or past the count, a zero within it and nothing
+// after the zero. Its text in `text` when it keeps to all.
+std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std::u16string& area,
+                              std::u16string& text) {
+  std::fill(area.begin(), area.end(), kCanary);
+  char16_t* const buffer = area.data() + kGuard;
+  const char16_t* returned = nullptr;
+  try {
+    returned = entry(buffer, count);
+  } catch (...) {
+    return Broken::Threw;
+  }
+  if (area.find_first_not_of(kCanary) < kGuard)
+    return Broken::BeforeTheBuffer;
+  const std::u16string_view written(area.data() + kGuard, area.size() - kGuard);
+  const std::size_t zero = written.find(u'\0');
+  if (zero == written.npos)
+    return Broken::NoZero;
+  if (zero > count)
+    return Broken::PastTheCount;
+  const std::size_t after = written.find_first_not_of(kCanary, zero + 1);
+  if (after != written.npos)
+    return after > count ? Broken::PastTheCount : Broken::PastTheZero;
+  if (returned != buffer)
+    return Broken::NotTheBuffer;
+  text.assign(written.substr(0, zero));
+  return std::nullopt;
+}
+
+// The entry's text from the full count, then held to the same contract at a
+// count of 0 and at a short count, where it must be that text cut.
+std::optional<Broken> held_to_contract(loader::TextEntry entry, std::u16string& text) {
+  std::u16string area(kGuard + kMaxUnits + 1 + kGuard, kCanary);
+  if (auto broken = read_at(entry, kMaxUnits, area, text))
+    return broken;
+  std::u16string cut;
+  for (const std::size_t count : {std::size_t{0}, text.size() / 2}) {
+    if (auto broken = read_at(entry, static_cast<std::uint32_t>(count), area, cut))
+      return broken;
+    if (cut != std::u16string_view(text).substr(0, count))
+      return Broken::NotCut;
+  }
+  return std::nullopt;
 }
 
 } // namespace
 
 void serve(const std::string& path, const std::vector<std::string>& keys) {
-  void* handle = load(path);
+  void* handle = loader::load(path);
   if (!handle)
     return;
   send_loaded();
-  // the count, its zero, and canaries past them: a unit the entry writes there
-  // is past what the host provides
-  constexpr std::size_t kCanaries = 64;
-  constexpr char16_t kCanary = u'\xFFFF';
-  std::u16string buffer(kMaxUnits + 1 + kCanaries, kCanary);
+  std::u16string text;
   for (const std::string& key : keys) {
-    const TextEntry entry = resolve(handle, key);
+    const loader::TextEntry entry = loader::resolve(handle, key);
     if (!entry) {
       send_text(key, nullptr, 0);
       continue;
     }
-    std::fill(buffer.begin(), buffer.end(), kCanary);
-    entry(buffer.data(), kMaxUnits);
-    const std::size_t zero = buffer.find(u'\0');
-    const std::size_t after = zero > kMaxUnits ? zero : buffer.find_first_not_of(kCanary, zero + 1);
-    if (zero > kMaxUnits || after != buffer.npos) {
-      send_broken(key, zero > kMaxUnits    ? Broken::NoZero
-                       : after > kMaxUnits ? Broken::PastTheCount
-                                           : Broken::PastTheZero);
+    // a forwarder, or a name found in another library, runs no code of the pack's
+    std::optional<Broken> broken;
+    if (!loader::own_code(handle, entry))
+      broken = Broken::NotItsOwn;
+    else
+      broken = held_to_contract(entry, text);
+    if (broken) {
+      send_broken(key, *broken);
       return;
     }
-    send_text(key, buffer.data(), static_cast<std::uint32_t>(zero));
+    send_text(key, text.data(), static_cast<std::uint32_t>(text.size()));
   }
   send_done();
   // never unloaded: the child ends here, and a damaged pack's clean-up code is not run
 }
 
-#if defined(_WIN32)
-int serve_as_child(const std::string& path) {
-  quiet_child();
-  try {
-    serve(path, keys_of(checked_exports(path)));
-  } catch (const std::exception& e) {
-    send_load_failed(e.what());
-  }
-  return 0;
-}
-#endif
-
-Library::Library(const std::string& path)
-    : exports_(checked_exports(path)), texts_(texts_from_child(path, keys_of(exports_))) {}
+Library::Library(const std::string& path, std::chrono::seconds time_limit)
+    : exports_(loader::checked_exports(path)),
+      texts_(texts_from_child(path, loader::keys_of(exports_), time_limit)) {}
 
 std::optional<std::u16string> Library::text(const std::string& key) const {
   const auto found = texts_.find(key);

@@ -6,12 +6,15 @@
 #include "lib/packs/protocol.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace packs {
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::size_t kMaxMessage = 4096;
+// all the texts of a read together, at most
+constexpr std::size_t kMaxTextBytes = std::size_t{4} << 20;
 
 template <typename T> void put(std::string& frame, T value) {
   char bytes[sizeof(T)];
@@ -56,6 +59,13 @@ std::string broken_frame(const std::string& key, Broken how) {
 }
 
 std::string done_frame() { return "D"; }
+
+std::size_t most_bytes(const std::vector<std::string>& keys) {
+  std::size_t most = 1 + 5 + kMaxMessage + 1 + kMaxTextBytes;
+  for (const std::string& key : keys)
+    most += 1 + 2 + key.size() + 4;
+  return most;
+}
 
 bool Answer::parse(const std::string& bytes) {
   std::size_t at = 0;
@@ -114,9 +124,16 @@ bool Answer::parse(const std::string& bytes) {
       if (key != keys_[next_])
         return not_asked(key);
       static constexpr const char* kHow[] = {
-          nullptr, "wrote no zero within the count of units it was given",
-          "wrote past the count of units it was given", "wrote past the zero that ends its text"};
-      if (how < 1 || how > 3)
+          nullptr,
+          "wrote no zero within the count of units it was given",
+          "wrote past the count of units it was given",
+          "wrote past the zero that ends its text",
+          "wrote before the buffer it was given",
+          "returned another pointer than the buffer it was given",
+          "did not give its text cut to a smaller count",
+          "threw a C++ exception",
+          "is no code of the pack's own (it leads into another module) and was not called"};
+      if (how < 1 || how >= std::size(kHow))
         return garbage("an unexpected frame");
       broken = key + " " + kHow[how];
       done = true; // nothing may follow

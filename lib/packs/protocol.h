@@ -19,10 +19,25 @@ std::string loaded_frame();
 std::string load_failed_frame(const std::string& message);
 // `units` null when the pack has no entry `key`.
 std::string text_frame(const std::string& key, const char16_t* units, std::uint32_t length);
-// How an entry broke the contract of the copy, seen through canaries.
-enum class Broken : std::uint8_t { NoZero = 1, PastTheCount = 2, PastTheZero = 3 };
+// How an entry broke the contract of the copy, seen through guard units
+// before and after the buffer; or threw, or is no code of the pack's own.
+enum class Broken : std::uint8_t {
+  NoZero = 1,
+  PastTheCount = 2,
+  PastTheZero = 3,
+  BeforeTheBuffer = 4,
+  NotTheBuffer = 5,
+  NotCut = 6,
+  Threw = 7,
+  NotItsOwn = 8,
+};
 std::string broken_frame(const std::string& key, Broken how);
 std::string done_frame();
+
+// The most a sound child sends when asked for `keys`: every frame at its
+// longest, and room for texts far beyond what a pack holds (the catalogue's
+// are a few hundred kilobytes); more is a flood, and the child is ended.
+std::size_t most_bytes(const std::vector<std::string>& keys);
 
 // The frames read so far, checked against the keys asked for.
 class Answer {

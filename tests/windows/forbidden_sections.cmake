@@ -12,7 +12,7 @@ set(message "${CMAKE_MATCH_1}")
 
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-foreach(fault CLEAN CONSTRUCTOR TLS IMPORT)
+foreach(fault CLEAN CONSTRUCTOR CRT TLS IMPORT)
   set(libraries "")
   if(fault STREQUAL "IMPORT")
     set(libraries -lkernel32) # what the import is resolved from

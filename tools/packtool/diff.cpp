@@ -4,9 +4,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/finding.h"
+#include "lib/packs/child.h"
 #include "lib/packs/library.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -18,6 +21,7 @@ namespace {
 struct Arguments {
   std::string old_library, new_library;
   std::string format = "text";
+  int time_limit = packs::kTimeLimitSeconds;
 };
 
 struct Change {
@@ -27,21 +31,15 @@ struct Change {
   std::optional<std::u16string> was, is;
 };
 
-// The catalogue's keys in source order, then those it does not know, by name.
+// The catalogue's keys in source order, then the exports it does not know
+// that one pack has and the other lacks, by name.
 std::vector<Change> changes(const packs::Library& old_pack, const packs::Library& new_pack) {
   std::vector<std::pair<std::string, const catalogue::Entry*>> keys;
-  for (const catalogue::Entry& e : catalogue::compiled())
+  std::unordered_set<std::string_view> known;
+  for (const catalogue::Entry& e : catalogue::compiled()) {
     keys.emplace_back(std::string(e.key), &e);
-  std::vector<std::string> unknown;
-  for (const packs::Library* pack : {&old_pack, &new_pack})
-    for (const std::string& name : pack->exports())
-      if (std::none_of(keys.begin(), keys.end(), [&](const auto& k) { return k.first == name; }))
-        unknown.push_back(name);
-  std::sort(unknown.begin(), unknown.end());
-  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
-  for (std::string& name : unknown)
-    keys.emplace_back(std::move(name), nullptr);
-
+    known.insert(e.key);
+  }
   std::vector<Change> all;
   for (auto& [key, entry] : keys) {
     auto was = old_pack.text(key), is = new_pack.text(key);
@@ -52,6 +50,23 @@ std::vector<Change> changes(const packs::Library& old_pack, const packs::Library
     if (kind)
       all.push_back({key, kind, entry, std::move(was), std::move(is)});
   }
+  // exports the host does not have are never called: their names alone
+  const auto names_of = [](const packs::Library& pack) {
+    std::unordered_set<std::string_view> names;
+    names.reserve(pack.exports().size());
+    names.insert(pack.exports().begin(), pack.exports().end());
+    return names;
+  };
+  const auto in_old = names_of(old_pack), in_new = names_of(new_pack);
+  std::vector<std::string> unknown;
+  for (const auto& [pack, other] : {std::pair{&old_pack, &in_new}, std::pair{&new_pack, &in_old}})
+    for (const std::string& name : pack->exports())
+      if (!other->contains(name) && !known.contains(name))
+        unknown.push_back(name);
+  std::sort(unknown.begin(), unknown.end());
+  unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+  for (std::string& name : unknown)
+    all.push_back({name, in_new.contains(name) ? "added" : "missing", nullptr, {}, {}});
   return all;
 }
 
@@ -63,8 +78,10 @@ std::string as_text(const std::vector<Change>& all) {
     out += c.key + ": " + c.kind;
     if (c.was && c.is)
       out += " from " + text::in_quotes(*c.was) + " to " + text::in_quotes(*c.is);
-    else
+    else if (c.is || c.was)
       out += c.is ? ", " + text::in_quotes(*c.is) : ", was " + text::in_quotes(*c.was);
+    else
+      out += ", not read: the host has no such key";
     out += '\n';
   }
   return out;
@@ -88,7 +105,8 @@ nlohmann::ordered_json as_json(const std::vector<Change>& all) {
 }
 
 int diff(const Arguments& a, Output& output) {
-  const packs::Library old_pack(a.old_library), new_pack(a.new_library);
+  const std::chrono::seconds limit(a.time_limit);
+  const packs::Library old_pack(a.old_library, limit), new_pack(a.new_library, limit);
   const std::vector<Change> all = changes(old_pack, new_pack);
   std::size_t count[3] = {};
   const char* kinds[3] = {"changed", "added", "missing"};
@@ -115,8 +133,9 @@ Run add_diff(CLI::App& app) {
   CLI::App* command = app.add_subcommand("diff", "Compares two built packs key by key.");
   command->footer(
       "Prints each key changed, added or missing in NEW against OLD, with both texts in the\n"
-      "tables' notation, in the catalogue's order; keys the catalogue does not know come\n"
-      "last, by name. Each line starts with FILE:LINE where the catalogue declares the key.\n"
+      "tables' notation, in the catalogue's order; exports the catalogue does not know come\n"
+      "last, by name and never called, so with no text. Each line starts with FILE:LINE\n"
+      "where the catalogue declares the key.\n"
       "The last line counts the changes. --format json gives an object instead: the changes\n"
       "as an array (key, change, file, line, old, new; null where there is none) and the\n"
       "counts. Exit status 1 when the packs differ at all.");
@@ -126,6 +145,7 @@ Run add_diff(CLI::App& app) {
   command->add_option("--format", a->format, "text or json")
       ->check(CLI::IsMember({"text", "json"}))
       ->capture_default_str();
+  add_time_limit(command, a->time_limit);
   return [a](Output& output) { return diff(*a, output); };
 }
 

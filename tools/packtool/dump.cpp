@@ -1,8 +1,11 @@
 // packtool dump: every text a built pack yields, in the catalogue's order.
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <unordered_set>
 
 #include "lib/catalogue/entry.h"
+#include "lib/packs/child.h"
 #include "lib/packs/library.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -14,10 +17,11 @@ namespace {
 struct Arguments {
   std::string library;
   std::string format = "tsv";
+  int time_limit = packs::kTimeLimitSeconds;
 };
 
 int dump(const Arguments& a, Output& output) {
-  const packs::Library pack(a.library);
+  const packs::Library pack(a.library, std::chrono::seconds(a.time_limit));
   const bool json = a.format == "json";
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
   std::string tsv = "key\tlength\ttext\n";
@@ -34,6 +38,13 @@ int dump(const Arguments& a, Output& output) {
       tsv += key + '\t' + std::to_string(text->size()) + '\t' + text::notation(*text, false) + '\n';
     }
   }
+  // another export is named, never called: it may be anything
+  std::unordered_set<std::string_view> known;
+  for (const catalogue::Entry& e : catalogue::compiled())
+    known.insert(e.key);
+  for (const std::string& name : pack.exports())
+    if (!known.contains(name))
+      output.err += a.library + ": " + name + " is no key of the host's, not called\n";
   output.out = json ? rows.dump(2) + '\n' : tsv;
   if (missing)
     output.err +=
@@ -50,13 +61,16 @@ Run add_dump(CLI::App& app) {
       "For each key of the catalogue: the key, the text's length in UTF-16 code units and\n"
       "the text. TSV by default, with a header row and texts in the tables' notation (\\r a\n"
       "line break, \\\\ a backslash); or a JSON array of objects with key, length and text.\n"
-      "Keys the pack lacks are listed on standard error, and the exit status is 1.");
+      "Keys the pack lacks are listed on standard error, and the exit status is 1. Only the\n"
+      "host's keys are called; any other export is named on standard error. Each entry is\n"
+      "read at a count of 0, a short one and the full one, and held to the whole contract.");
   auto a = std::make_shared<Arguments>();
   command->add_option("LIBRARY", a->library, "the built pack: Zevik11_ET.so, or .dll on Windows")
       ->required();
   command->add_option("--format", a->format, "tsv or json")
       ->check(CLI::IsMember({"tsv", "json"}))
       ->capture_default_str();
+  add_time_limit(command, a->time_limit);
   return [a](Output& output) { return dump(*a, output); };
 }
 

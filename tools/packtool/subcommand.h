@@ -27,4 +27,14 @@ Run add_diff(CLI::App& app);
 Run add_spell(CLI::App& app);
 Run add_export(CLI::App& app);
 Run add_import(CLI::App& app);
+
+// The --time-limit option of the subcommands that run a pack's code: how
+// long one pack may take to be read, in whole seconds.
+inline void add_time_limit(CLI::App* command, int& seconds) {
+  command
+      ->add_option("--time-limit", seconds,
+                   "seconds a pack may take to be read before it is taken to hang")
+      ->check(CLI::Range(1, 3600))
+      ->capture_default_str();
+}
 } // namespace packtool
