@@ -390,6 +390,8 @@ TEST(PackTool, OutputThatCannotBeWrittenIsStatus2) {
 // message, and the status is the run's own. The reader here reads nothing, and
 // each output is larger than a pipe holds, so the tool always meets it closed.
 TEST(PackTool, AReaderThatClosesThePipeEndsItQuietly) {
+  ASSERT_TRUE(support::export_leaves_links_and_devices_alone(ZEVIK_SOURCE_DIR))
+      << "not naming /dev/stdout: export replaced a link or a device of the test's own";
   const struct {
     std::vector<std::string> args;
     int status;

@@ -122,6 +122,8 @@ TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
 TEST_F(PoAndFiles, ExportToStandardOutputByNameWritesIntoTheDescriptor) {
   const std::string po = exported();
   const fs::path log = dir_ / "log", out = dir_ / "out";
+  ASSERT_TRUE(support::export_leaves_links_and_devices_alone(tree_.string()))
+      << "not naming /dev/stdout: export replaced a link or a device of the test's own";
   for (const std::string name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/stderr",
                                  "/dev/fd/2", "/proc/self/fd/2"}) {
     const bool err = name.ends_with("err") || name.ends_with('2');

@@ -36,6 +36,13 @@ Outcome run(const std::vector<std::string>& command, const Options& options = {}
 Outcome packtool(const std::vector<std::string>& args, const Options& options = {},
                  const std::vector<std::string>& env = {});
 
+// Whether packtool export of `source`, told to write through a link of the
+// test's own to a device of the test's own, left the link a link and the
+// device a device: the proof a test gives before it names one of the
+// machine's own, such as /dev/stdout, which a tool that replaced what it
+// was told to write to would turn into a file.
+bool export_leaves_links_and_devices_alone(const std::string& source);
+
 // Runs every command, `at_once` at a time, each with `options`.
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,
                              const Options& options, std::size_t at_once = 8);

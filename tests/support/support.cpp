@@ -194,6 +194,17 @@ Outcome packtool(const std::vector<std::string>& args, const Options& options,
   return run_in(command, options, changes);
 }
 
+bool export_leaves_links_and_devices_alone(const std::string& source) {
+  const fs::path folder = fresh_folder("links_and_devices");
+  const fs::path device = own_device(folder, "null"), link = folder / "link";
+  if (device.empty())
+    return ::geteuid() != 0; // only root could replace the machine's own
+  fs::create_symlink(device, link);
+  const Outcome r = packtool({"export", source, "-o", link.string()});
+  return r.status == 0 && fs::is_symlink(fs::symlink_status(link)) &&
+         fs::is_character_file(fs::symlink_status(device));
+}
+
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,
                              const Options& options, std::size_t at_once) {
   std::vector<Outcome> outcomes(commands.size());
