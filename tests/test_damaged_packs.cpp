@@ -147,7 +147,9 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
   for (const auto& [fault, says] : faults) {
     packs.push_back(fixtures / fault / ("Zevik11_ET" + extension));
     expected.push_back(says);
-    commands.push_back(dump_with(tool, packs.back(), time_limit));
+    // the short limit for the hang alone: a loaded machine may take longer than
+    // that to start a sanitized child that then crashes as it should
+    commands.push_back(dump_with(tool, packs.back(), fault == "hang" ? time_limit : "10"));
   }
   // diff reads each pack the same way, within the same limit (the hang, where
   // there is one); the first of the two is the one named
