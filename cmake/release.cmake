@@ -29,7 +29,7 @@ if(NOT WIN32 AND ZEVIK_WINDOWS)
     COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH
       $<TARGET_FILE:packtool> export ${CMAKE_SOURCE_DIR} -o ${release_po}
     DEPENDS packtool ${release_po_tables} ${CMAKE_SOURCE_DIR}/entry/identity.def
-      ${ZEVIK_HOST_KEYS} ${CMAKE_SOURCE_DIR}/lib/conventions/shared_texts.def
+      ${ZEVIK_HOST_KEYS} ${ZEVIK_RULE_FILES}
     COMMENT "Exporting the release's PO file" VERBATIM)
   add_custom_target(release_po DEPENDS ${release_po})
   add_dependencies(windows release_po)

@@ -16,7 +16,7 @@ namespace {
 using catalogue::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
-  return support::finding_lines(conventions::check(entries));
+  return support::finding_lines(conventions::check(entries, source_rules()));
 }
 
 // "lib/conventions/shared_texts.def:LINE" of the group that lists `key`.

@@ -3,6 +3,8 @@
 // build takes, and the build step refuses what check refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <chrono>
 #include <string>
@@ -60,7 +62,17 @@ TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
       {"a version of five digits", "GetTrVersion", "u\"1.5\"", "u\"12345.1\"", 1,
        "GetTrVersion: \"12345.1\" is not two numbers"},
       {"a code that is not the module's", "GetTrCode", "u\"ET\"", "u\"EN\"", 1,
-       "GetTrCode: \"EN\" is not the code in the module's name Zevik11_ET.dll"},
+       "GetTrCode: the host fixes this text as \"ET\""},
+      {"the host's compatibility level changed", "GetCompatibility", "u\"2.0\"", "u\"3.0\"", 1,
+       "GetCompatibility: the host fixes this text as \"2.0\""},
+      {"a host's text changed to one of the same length", "GetTrMnuFile", "u\"Fail\"", "u\"Faiz\"",
+       1, "but the table has \"Faiz\": write the host's text back"},
+      {"a word no dictionary knows", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildji", 1,
+       "GetTrMnuNew: unknown word \"pildji\""},
+      {"a leap day of a year that is none", "GetTrDate", "15/09/2005", "29/02/1900", 1,
+       "GetTrDate: \"29/02/1900\" is no day of the calendar"},
+      {"a leap day of a leap year", "GetTrDate", "15/09/2005", "29/02/2000", 0, ""},
+      {"a new credit", "GetTrTranslation", "u\"Mari Maasikas\"", "u\"Jaan Tamm\"", 0, ""},
       {"a trigraph", "GetTrDlgPath1", "sulgema!\"", "sulgema!?\?/\"", 1,
        "GetTrDlgPath1: the text holds ?\?/, which the compiler reads as a trigraph: write ?\\?/"},
       {"a line feed in a shared text", "GetTrBtnOk", "u\"OK\"", "u\"O\\nK\"", 1,
@@ -131,9 +143,88 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
                 position_of(file) +
                 ": error: GetTrMnuFile: the host fixes this text as \"Fail\" "
                 "(lib/catalogue/host_texts.def:" +
-                std::to_string(catalogue::host_text("GetTrMnuFile")->line) +
+                std::to_string(host_text("GetTrMnuFile")->line) +
                 "), but the table has \"Fail \": write the host's text back, or name the "
                 "departure and its reason in lib/conventions/departures.def\n");
+}
+
+// The rule files are read from the tree they rule: the advice a finding
+// gives, followed in the tree's own copy, holds at once; a rule line that
+// no longer holds, or says nothing, is a finding at its line.
+TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
+  const struct {
+    const char* what;
+    std::string key, table_from, table_to; // planted in the key's line, "" for none
+    std::string rule_file, appended;       // to the end of the rule file
+    int status;
+    std::string finding; // at the key's line; at the rule file's last line after "@"
+  } cases[] = {
+      {"a departure named", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
+       "lib/conventions/departures.def",
+       "DEPART(GetTrMnuFile, u\"Faili\", \"the test's reason\")\n", 0, ""},
+      {"a departure whose table no longer departs", "GetTrMnuFile", "", "",
+       "lib/conventions/departures.def",
+       "DEPART(GetTrMnuFile, u\"Faili\", \"the test's reason\")\n", 1,
+       "holds the host's text \"Fail\", but lib/conventions/departures.def:"},
+      {"a shared text listed", "GetTrMnuNew", "u\"Uue pildi loomine\"", "u\"Fail\"",
+       "lib/conventions/shared_texts.def", "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
+      {"a host's text recorded anew", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
+       "lib/catalogue/host_texts.def", "", 0, ""},
+      {"an exception allowed", "GetTrMnuNew", "u\"Uue", "u\"uue", "lib/conventions/exceptions.def",
+       "ALLOW(LowerCaseStart, GetTrMnuNew)\n", 0, ""},
+      {"a malformed departure", "GetTrMnuFile", "", "", "lib/conventions/departures.def",
+       "DEPART(GetTrMnuFile, \"Faili\")\n", 1,
+       "@: the line is neither DEPART(Key, u\"text\", \"reason\") nor a comment"},
+      {"an exception of no rule", "GetTrMnuFile", "", "", "lib/conventions/exceptions.def",
+       "ALLOW(UpperCaseEnd, GetTrMnuFile)\n", 1,
+       "@: no rule is called UpperCaseEnd: the rules are"},
+      {"a word listed", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildj", "lib/spell/words.txt",
+       "pildj\n", 0, ""},
+      {"a word list line of two words", "GetTrMnuFile", "", "", "lib/spell/words.txt",
+       "kaks sõna\n", 1, "@: \"kaks sõna\" is not one word of letters"},
+  };
+  for (const auto& c : cases) {
+    const catalogue::Entry& e = entry_of(c.key);
+    const SourceTree tree("gate_rules");
+    if (!c.table_from.empty())
+      tree.replace(std::string(e.file), c.key + ", " + c.table_from, c.key + ", " + c.table_to);
+    if (c.rule_file == "lib/catalogue/host_texts.def")
+      tree.replace(c.rule_file, "HOST_TEXT(GetTrMnuFile, u\"Fail\")",
+                   "HOST_TEXT(GetTrMnuFile, u\"Faili\")");
+    tree.write(c.rule_file, tree.read(c.rule_file) + c.appended);
+    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out;
+    expect_one_line_each(run.out);
+    if (c.finding.empty())
+      continue;
+    const std::string at = c.finding.starts_with('@')
+                               ? c.rule_file + ":" +
+                                     std::to_string(lines_of(tree.read(c.rule_file)).size()) +
+                                     c.finding.substr(1)
+                               : position_of(e) + ": " + c.key + ": " + c.finding;
+    EXPECT_NE(run.out.find(at), run.out.npos) << c.what << ": no \"" << at << "\" in:\n" << run.out;
+  }
+}
+
+// A tree the build step cannot read is no clean tree: it stops the build, in
+// one line, and never waits on a FIFO for a writer.
+TEST(Gate, TheBuildStepRefusesATreeItCannotRead) {
+  const SourceTree fifo("gate_fifo");
+  const std::filesystem::path tables = fifo.root() / "catalogue/tables.def";
+  std::filesystem::remove(tables);
+  ASSERT_EQ(mkfifo(tables.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string root;
+  } trees[] = {{"a missing tree", (fifo.root() / "none").string()},
+               {"a tree whose tables.def is a FIFO", fifo.root().string()}};
+  for (const auto& t : trees) {
+    const support::Outcome run = support::run({ZEVIK_KEY_CHECK, t.root});
+    EXPECT_EQ(run.status, 2) << t.what << ": " << run.err;
+    EXPECT_EQ(run.out, "") << t.what;
+    EXPECT_EQ(lines_of(run.err).size(), 1u) << t.what << ": " << run.err;
+    EXPECT_NE(run.err.find("tables.def"), run.err.npos) << t.what << ": " << run.err;
+  }
 }
 
 TEST(Gate, ACircleOfTablesIsOneFindingNamingIt) {

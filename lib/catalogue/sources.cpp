@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 // Deeper than the catalogue ever nests; a circle is found before it.
 constexpr int kMaxDepth = 8;
 
-// Far beyond the largest table; a larger file is no table.
-constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
-
 // A line of a table, read left to right.
 class Cursor {
 public:

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <regex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "lib/catalogue/host_contract.h"
 #include "lib/catalogue/host_keys.h"
@@ -19,39 +20,7 @@ using catalogue::Entry;
 using catalogue::Finding;
 using catalogue::kMaxLength;
 
-enum class Rule {
-  LowerCaseStart,
-  FullStop,
-  UnspacedMark,
-  UnspacedColon,
-  DegreeSign,
-  Apostrophe,
-  Ampersand,
-  ZCaron,
-  Eth,
-  EmptyLine,
-  BarePercent,
-  EmptyText,
-  IrregularKey,
-};
-
-struct Allowance {
-  Rule rule;
-  std::string_view key;
-};
-
-constexpr Allowance kAllowances[] = {
-#define ALLOW(rule, key) {Rule::rule, #key},
-#include "lib/conventions/exceptions.def"
-#undef ALLOW
-};
-
 constexpr char16_t kBreak = u'\r';
-
-bool allowed(Rule rule, std::string_view key) {
-  return std::any_of(std::begin(kAllowances), std::end(kAllowances),
-                     [&](const Allowance& a) { return a.rule == rule && a.key == key; });
-}
 
 bool is_label(std::string_view key) {
   return key.starts_with("GetTrLbl") || key.starts_with("GetTrlLbl") || key == "GetTrButtonsSize" ||
@@ -195,6 +164,8 @@ bool quotes_enclose_placeholders(std::u16string_view text) {
 
 class Checker {
 public:
+  explicit Checker(const Rules& r) : rules(r) {}
+  const Rules& rules;
   std::vector<Finding> findings;
 
   void report(const Entry& e, std::string problem) {
@@ -208,7 +179,7 @@ public:
     // the grammar only for a key of a key's length: the matcher recurses per character
     if (key.size() < 8 || key.size() > 29)
       report(e, "key is not 8 to 29 characters long");
-    else if (!allowed(Rule::IrregularKey, e.key) && !std::regex_match(key, grammar))
+    else if (!rules.allowed("IrregularKey", e.key) && !std::regex_match(key, grammar))
       report(e, "key follows neither the key grammar (Get, Tr, a family code, an item in "
                 "capitalised English words) nor the list of irregular keys");
   }
@@ -233,26 +204,26 @@ public:
     }
     struct Restricted {
       char16_t c;
-      Rule rule;
+      std::string_view rule;
       const char* problem;
     };
     static constexpr Restricted kRestricted[] = {
-        {u'\u00b0', Rule::DegreeSign, "a degree sign, which only the angle texts hold"},
-        {u'\'', Rule::Apostrophe,
+        {u'\u00b0', "DegreeSign", "a degree sign, which only the angle texts hold"},
+        {u'\'', "Apostrophe",
          "an apostrophe, which only joins a case ending to the product name in the named texts"},
-        {u'&', Rule::Ampersand, "an ampersand, which only the message-box accelerators use"},
-        {u'ž', Rule::ZCaron, "the letter ž, which only one named text holds"},
-        {u'\u00f0', Rule::Eth, "the letter ð, which only the retouch tool's hint holds"},
+        {u'&', "Ampersand", "an ampersand, which only the message-box accelerators use"},
+        {u'ž', "ZCaron", "the letter ž, which only one named text holds"},
+        {u'\u00f0', "Eth", "the letter ð, which only the retouch tool's hint holds"},
     };
     for (const Restricted& r : kRestricted)
-      if (t.find(r.c) != std::u16string_view::npos && !allowed(r.rule, e.key))
+      if (t.find(r.c) != std::u16string_view::npos && !rules.allowed(r.rule, e.key))
         report(e, std::string("text holds ") + r.problem);
   }
 
   void check_layout(const Entry& e) {
     const std::u16string_view t = e.text;
     if (t.empty()) {
-      if (!allowed(Rule::EmptyText, e.key))
+      if (!rules.allowed("EmptyText", e.key))
         report(e, "text is empty");
       return;
     }
@@ -264,7 +235,7 @@ public:
       report(e, "text has a line break, which only dialog messages and format strings have");
     if (t.find(u"\r\r\r") != t.npos)
       report(e, "text has three line breaks in a row");
-    else if (t.find(u"\r\r") != t.npos && !allowed(Rule::EmptyLine, e.key))
+    else if (t.find(u"\r\r") != t.npos && !rules.allowed("EmptyLine", e.key))
       report(e, "text has an empty line (two line breaks in a row), which only the property "
                 "texts have");
     if (t.front() == u' ')
@@ -273,7 +244,7 @@ public:
       report(e, "text ends with a space");
     if (t.find(u"  ") != t.npos)
       report(e, "text has two spaces in a row");
-    if (is_lower_case(t.front()) && !allowed(Rule::LowerCaseStart, e.key))
+    if (is_lower_case(t.front()) && !rules.allowed("LowerCaseStart", e.key))
       report(e, "text begins with a lower-case letter; only unit words, month names and "
                 "the named blend mode do");
   }
@@ -282,9 +253,9 @@ public:
     const std::u16string_view t = e.text;
     for (std::size_t i = 0; i < t.size(); ++i) {
       const bool spaced = i > 0 && t[i - 1] == u' ';
-      if (t[i] == u':' && !spaced && !allowed(Rule::UnspacedColon, e.key))
+      if (t[i] == u':' && !spaced && !rules.allowed("UnspacedColon", e.key))
         report(e, "a colon without a space before it; labels end in \" :\"");
-      if ((t[i] == u'?' || t[i] == u'!') && !spaced && !allowed(Rule::UnspacedMark, e.key))
+      if ((t[i] == u'?' || t[i] == u'!') && !spaced && !rules.allowed("UnspacedMark", e.key))
         report(e, std::string("a ") + (t[i] == u'?' ? "question" : "exclamation") +
                       " mark without a space before it");
     }
@@ -292,7 +263,7 @@ public:
       report(e, "a question mark outside the dialog messages");
     if (t.ends_with(u" :") && !is_label(e.key))
       report(e, "ends in \" :\" like a field label, but is not a label");
-    if (t.ends_with(u'.') && !is_dialog_message(e.key) && !allowed(Rule::FullStop, e.key))
+    if (t.ends_with(u'.') && !is_dialog_message(e.key) && !rules.allowed("FullStop", e.key))
       report(e, "ends in a full stop, which only messages do");
     if (t.find(u"...") != t.npos)
       report(e, "three dots: no text carries an ellipsis");
@@ -306,7 +277,7 @@ public:
   void check_directives(const Entry& e) {
     bool any = false, bad = false;
     const std::string kinds = arguments_of(e.text, any, bad);
-    if (bad && !(allowed(Rule::BarePercent, e.key) && !any))
+    if (bad && !(rules.allowed("BarePercent", e.key) && !any))
       report(e, "a percent sign that begins no directive: the directives are %d %s %f %.2f, "
                 "and a literal percent sign is written %%");
     const catalogue::HostCall* call = catalogue::host_call(e.key);
@@ -320,17 +291,10 @@ public:
 
 } // namespace
 
-std::vector<Finding> check(std::span<const Entry> entries) {
-  Checker checker;
-  std::map<std::string, const Entry*> by_folded_key;
-  std::map<std::string_view, const Entry*> by_key;
-  std::map<std::u16string_view, const Entry*> by_text;
-  std::map<std::string_view, std::size_t> group_of;
-  const std::span<const SharedGroup> groups = shared_groups();
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    for (std::string_view key : groups[g].keys)
-      group_of[key] = g + 1;
-
+std::vector<Finding> check(std::span<const Entry> entries, const Rules& rules) {
+  Checker checker(rules);
+  std::unordered_map<std::string, const Entry*> by_folded_key;
+  std::unordered_set<std::string_view> keys;
   for (const Entry& e : entries) {
     checker.check_key(e);
     checker.check_characters(e);
@@ -342,22 +306,11 @@ std::vector<Finding> check(std::span<const Entry> entries) {
     // a key declared twice is the key contract's finding (check_keys)
     if (auto [it, fresh] = by_folded_key.emplace(folded, &e); !fresh && it->second->key != e.key)
       checker.report(e, "key differs only in case from " + std::string(it->second->key));
-    by_key.emplace(e.key, &e);
-
-    if (e.text.empty())
-      continue;
-    if (auto [it, fresh] = by_text.emplace(e.text, &e); !fresh) {
-      const std::size_t mine = group_of.count(e.key) ? group_of[e.key] : 0;
-      if (mine == 0 || mine != (group_of.count(it->second->key) ? group_of[it->second->key] : 0))
-        checker.report(e, "same text as " + std::string(it->second->key) +
-                              ", but the two are not listed as sharing a text");
-    }
+    keys.insert(e.key);
   }
-
-  for (const SharedGroup& group : groups)
-    check_shared(group, by_key, checker.findings);
+  check_shared(entries, rules, checker.findings);
   for (const catalogue::HostCall& c : catalogue::host_calls())
-    if (!by_key.count(c.key))
+    if (!keys.count(c.key))
       checker.findings.push_back({std::string(c.key), catalogue::kHostContractFile, c.line,
                                   "the host calls this key, but the catalogue lacks it"});
   return checker.findings;

@@ -7,18 +7,20 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
 
 namespace conventions {
 
 struct Checked {
   catalogue::Sources sources;
+  Rules rules; // as the tree's rule files have them
   // what packtool check reports for the tree: the readers' problems, then
   // the conventions' findings
   std::vector<catalogue::Finding> findings;
 };
 
-// Reads the catalogue of `repository` and checks it; throws catalogue::BadInput
-// when catalogue/tables.def cannot be read.
+// Reads the catalogue and the rule files of `repository` and checks it; throws
+// catalogue::BadInput when catalogue/tables.def cannot be read.
 Checked check_tree(const std::filesystem::path& repository);
 
 } // namespace conventions

@@ -97,8 +97,8 @@ std::string not_the_hosts(std::string_view key, const catalogue::HostKeys& host)
 // Whether the entry `e` may take `text` from a PO file: empty when it may,
 // else why not. A text the host fixes stays as the host ships it, unless a
 // departure from it is named; an identity entry keeps its form.
-std::string why_it_stays(const SourceEntry& e, std::u16string_view text) {
-  return conventions::host_text_problem(e.key, text);
+std::string why_it_stays(const Tree& tree, const SourceEntry& e, std::u16string_view text) {
+  return conventions::host_text_problem(e.key, text, tree.rules);
 }
 
 std::string table_line(const SourceEntry& e) {
@@ -211,7 +211,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
                                 table_line(e));
       continue;
     }
-    if (std::string fixed = why_it_stays(e, text); !fixed.empty()) {
+    if (std::string fixed = why_it_stays(tree, e, text); !fixed.empty()) {
       result.findings.push_back(named + fixed + table_line(e));
       continue;
     }

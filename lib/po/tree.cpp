@@ -2,9 +2,9 @@
 #include "lib/po/tree.h"
 
 #include "lib/catalogue/finding.h"
-#include "lib/conventions/conventions.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
+#include "lib/verdict/verdict.h"
 
 namespace po {
 namespace {
@@ -49,7 +49,7 @@ std::string_view Table::line(int n) const {
   return l;
 }
 
-Tree::Tree(const fs::path& repository) : root(repository) {
+Tree::Tree(const fs::path& repository) : root(repository), rules(repository) {
   sources = catalogue::read_sources(repository);
   // a missing or broken list is among the problems, refused below
   host = catalogue::read_host_keys(repository);
@@ -84,7 +84,8 @@ const std::vector<catalogue::Finding>& Tree::findings(const Changes& changes) co
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
-  return checked_.emplace(changes, conventions::check_all(would_be.views())).first->second;
+  return checked_.emplace(changes, verdict::check_entries(root, would_be.views(), rules))
+      .first->second;
 }
 
 const catalogue::SourceEntry* Tree::entry(std::string_view key) const {

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
 #include "lib/catalogue/host_contract.h"
+#include "lib/catalogue/rule_file.h"
 #include "lib/files/files.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 
 namespace spell {
@@ -20,8 +23,6 @@ namespace fs = std::filesystem;
 
 // Hunspell takes no longer word; nothing in the catalogue comes near it.
 constexpr std::size_t kMaxWordBytes = 100;
-// Far beyond any word list the pack would keep.
-constexpr std::uintmax_t kMaxListBytes = 1 << 20;
 
 // Latin letters, the Estonian ones and š, ž among them; everything else
 // separates words.
@@ -48,6 +49,18 @@ std::vector<std::u16string_view> parts_of(std::u16string_view word) {
 }
 
 std::string in_utf8(std::u16string_view text) { return text::utf8(text); }
+
+// A word or a suggestion as the dictionary gave it, bytes that are no UTF-8
+// as U+FFFD, so a finding stays printable whatever the dictionary holds.
+std::u16string lenient(std::string_view utf8) {
+  std::u16string units;
+  for (std::string_view rest = utf8; !rest.empty();) {
+    const std::optional<text::Decoded> d = text::decode_utf8(rest);
+    text::append_utf16(d ? d->c : U'\uFFFD', units);
+    rest.remove_prefix(d ? d->size : 1);
+  }
+  return units;
+}
 
 } // namespace
 
@@ -132,34 +145,42 @@ Dictionary::Dictionary(const fs::path& stem) {
 
 Dictionary::~Dictionary() = default;
 
-void Dictionary::add_words(const fs::path& list) {
-  files::Refusal refusal;
-  const std::optional<std::string> all = files::read_file(list, kMaxListBytes, refusal);
-  if (!all && refusal.kind == files::Refusal::kTooLarge)
-    throw BadInput("the word list " + list.string() + " is over 1 MiB: is it a word list?");
-  if (!all)
-    throw BadInput("cannot read the word list " + list.string());
-  std::istringstream lines(*all);
-  int number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ++number;
-    const std::string where = list.string() + ':' + std::to_string(number) + ": ";
-    if (number == 1 && line.starts_with("\xEF\xBB\xBF"))
-      line.erase(0, 3);
-    line.erase(std::min(line.find('#'), line.size()));
-    const std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == line.npos)
+bool Dictionary::add_words(const fs::path& repository, const std::string& file,
+                           std::vector<catalogue::Finding>& problems) {
+  const std::size_t before = problems.size();
+  const std::vector<catalogue::RuleText> lines =
+      catalogue::read_rule_lines(repository, file, "#", problems);
+  if (problems.size() > before)
+    return false;
+  const auto refuse = [&](int line, const std::string& word, const std::string& why) {
+    problems.push_back({"", file, line,
+                        text::in_quotes(lenient(word)) + " " + why +
+                            ": write one word a line, in the case the texts use"});
+  };
+  for (const catalogue::RuleText& line : lines) {
+    const std::string_view word =
+        text::trimmed(std::string_view(line.text).substr(0, line.text.find('#')));
+    if (word.empty())
       continue;
-    const std::string word = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
     const auto encoded = (*to_dictionary_)(word);
     const std::optional<std::u16string> units = text::utf16(word);
     if (!encoded || !units)
-      throw BadInput(where + "\"" + word + "\" is not valid UTF-8 or has a letter the " +
-                     hunspell_->get_dict_encoding() + " dictionary lacks");
-    if (word.size() > kMaxWordBytes || !std::all_of(units->begin(), units->end(), is_letter))
-      throw BadInput(where + "\"" + word + "\" is not one word of letters");
-    hunspell_->add(*encoded);
+      refuse(line.line, std::string(word),
+             "is not valid UTF-8 or has a letter the " + hunspell_->get_dict_encoding() +
+                 " dictionary lacks");
+    else if (word.size() > kMaxWordBytes || !std::all_of(units->begin(), units->end(), is_letter))
+      refuse(line.line, std::string(word), "is not one word of letters");
+    else
+      hunspell_->add(*encoded);
   }
+  return true;
+}
+
+void Dictionary::add_words(const fs::path& list) {
+  std::vector<catalogue::Finding> problems;
+  add_words({}, list.string(), problems);
+  if (!problems.empty())
+    throw BadInput(catalogue::finding_line(problems.front()));
 }
 
 bool Dictionary::knows_whole(std::u16string_view word) {
@@ -188,8 +209,15 @@ std::vector<std::string> Dictionary::suggestions(std::u16string_view word, std::
 }
 
 Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictionary) {
+  std::vector<catalogue::Entry> views;
+  for (const catalogue::SourceEntry& e : entries)
+    views.push_back({e.key, e.text, e.file, e.line});
+  return check(views, dictionary);
+}
+
+Report check(std::span<const catalogue::Entry> entries, Dictionary& dictionary) {
   Report report;
-  for (const catalogue::SourceEntry& e : entries) {
+  for (const catalogue::Entry& e : entries) {
     std::vector<std::u16string> unknown;
     for (const std::u16string& word : words_of(e.text)) {
       ++report.words;
@@ -201,10 +229,57 @@ Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictio
           unknown.emplace_back(part);
     }
     for (const std::u16string& word : unknown)
-      report.findings.push_back(
-          {e.key, e.file, e.line, in_utf8(word), dictionary.suggestions(word)});
+      report.findings.push_back({std::string(e.key), std::string(e.file), e.line, in_utf8(word),
+                                 dictionary.suggestions(word)});
   }
   return report;
+}
+
+catalogue::Finding finding_of(const Finding& unknown) {
+  std::string suggested;
+  for (const std::string& s : unknown.suggestions)
+    suggested += (suggested.empty() ? "" : ", ") + text::notation(lenient(s), true);
+  return {unknown.key, unknown.file, unknown.line,
+          "unknown word \"" + text::notation(lenient(unknown.word), true) + "\" (" +
+              (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) +
+              "): mend it, or add it to " + kWordList + " if it is right"};
+}
+
+std::vector<catalogue::Finding> check_spelling(const fs::path& repository,
+                                               std::span<const catalogue::Entry> entries) {
+  // Loading the dictionary costs more than checking the catalogue: one asked
+  // again for the same word list (an import checking change after change)
+  // reuses it.
+  struct Loaded {
+    std::string words;
+    std::unique_ptr<Dictionary> dictionary;
+    std::vector<catalogue::Finding> problems;
+  };
+  static std::mutex mutex;
+  static Loaded last;
+  const std::lock_guard<std::mutex> lock(mutex);
+  files::Refusal refusal;
+  const std::optional<std::string> words =
+      files::read_file(repository / kWordList, catalogue::kMaxTableBytes, refusal);
+  if (!last.dictionary || !words || *words != last.words) {
+    last = {};
+    last.dictionary = std::make_unique<Dictionary>(kDefaultDictionary);
+    last.dictionary->add_words(repository, kWordList, last.problems);
+    if (words)
+      last.words = *words;
+    else
+      last.dictionary.reset(); // nothing to reuse
+  }
+  std::vector<catalogue::Finding> findings = last.problems;
+  Dictionary* dictionary = last.dictionary.get();
+  std::unique_ptr<Dictionary> fresh;
+  if (!dictionary) {
+    fresh = std::make_unique<Dictionary>(kDefaultDictionary);
+    dictionary = fresh.get();
+  }
+  for (const Finding& f : check(entries, *dictionary).findings)
+    findings.push_back(finding_of(f));
+  return findings;
 }
 
 } // namespace spell

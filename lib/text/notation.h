@@ -16,6 +16,11 @@ std::string notation(std::u16string_view units, bool escape_quotes);
 // Between double quotes, in the notation of the tables.
 std::string in_quotes(std::u16string_view units);
 
+// Between double quotes, in the notation of the tables, and cut after
+// `limit` code units with the whole length said, so a finding that quotes
+// any text stays one readable line.
+std::string shown(std::u16string_view units, std::size_t limit);
+
 // Reads one escape from `rest`, which starts after its backslash, appends
 // what it stands for to `units` and takes it off `rest`. Empty on success,
 // else what is wrong, in words for a translator.

@@ -10,15 +10,13 @@
 #include "lib/conventions/tree.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
+#include "lib/verdict/verdict.h"
 #include "tools/packtool/subcommand.h"
 
 namespace packtool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Far beyond the largest table; more than this is read no further.
-constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
 
 int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> findings,
            Output& output) {
@@ -27,19 +25,20 @@ int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> fi
   output.out +=
       text::counted(sources.entries.size(), "entry", "entries") + ", " +
       (findings.empty() ? "no findings" : text::counted(findings.size(), "finding", "findings")) +
-      '\n';
+      (verdict::spells() ? "" : " (spelling not checked: this tool has no spell checker)") + '\n';
   return findings.empty() ? 0 : 1;
 }
 
 int check_folder(const std::string& path, Output& output) {
-  conventions::Checked checked = conventions::check_tree(catalogue::repository_of(path));
+  conventions::Checked checked = verdict::check_tree(catalogue::repository_of(path));
   return report(checked.sources, std::move(checked.findings), output);
 }
 
 // Refuses, in words that say what it is, a file that cannot be a table.
 void expect_table(const fs::path& file, const std::string& shown) {
   files::Refusal refusal;
-  const std::optional<std::string> bytes = files::read_file(file, kMaxTableBytes, refusal);
+  const std::optional<std::string> bytes =
+      files::read_file(file, catalogue::kMaxTableBytes, refusal);
   if (!bytes && refusal.kind == files::Refusal::kTooLarge)
     throw BadInput(shown + " is " + std::to_string(refusal.size) +
                    " bytes, far larger than a catalogue table: it is no table");
@@ -95,8 +94,17 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
   std::set<std::string> read = {name};
   for (const catalogue::SourceEntry& e : sources.entries)
     read.insert(e.file);
+  // The rule files of the table's tree; a table outside any (a copy sent by
+  // mail) takes those of the tree the tool runs in, if it runs in one.
+  const fs::path ruled = repository.empty() ? catalogue::find_repository(".") : repository;
+  // and the rule files' own lines, which rule this table too
+  for (const char* file : verdict::kRuleFiles)
+    read.insert(file);
   std::vector<catalogue::Finding> findings = sources.problems;
-  for (catalogue::Finding& f : conventions::check_all(sources.views()))
+  for (catalogue::Finding& f :
+       ruled.empty()
+           ? conventions::check_all(sources.views(), conventions::Rules(catalogue::HostTexts{}, {}))
+           : verdict::check_entries(ruled, sources.views(), conventions::Rules(ruled)))
     if (read.count(f.file))
       findings.push_back(std::move(f));
   return report(sources, std::move(findings), output);

@@ -2,35 +2,16 @@
 // and the pack's word list. Linux only: the Windows tool has no Hunspell.
 #include <filesystem>
 #include <memory>
-#include <optional>
-#include <string_view>
 
 #include "lib/catalogue/sources.h"
-#include "lib/conventions/tree.h"
+#include "lib/files/files.h"
 #include "lib/spell/spell.h"
 #include "lib/text/notation.h"
-#include "lib/text/utf.h"
 #include "tools/packtool/subcommand.h"
 
 namespace packtool {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A word or a suggestion in the tables' notation, so a finding stays one line
-// whatever the dictionary holds; bytes that are no UTF-8 as U+FFFD.
-std::string in_notation(const std::string& utf8) {
-  std::u16string units;
-  for (std::string_view rest = utf8; !rest.empty();) {
-    const std::optional<text::Decoded> d = text::decode_utf8(rest);
-    text::append_utf16(d ? d->c : U'\uFFFD', units);
-    rest.remove_prefix(d ? d->size : 1);
-  }
-  return text::notation(units, true);
-}
-
-} // namespace
 
 Run add_spell(CLI::App& app) {
   struct Options {
@@ -61,23 +42,23 @@ Run add_spell(CLI::App& app) {
     try {
       const catalogue::Sources sources = catalogue::read_sources(repository);
       spell::Dictionary dictionary(options->dictionary);
-      dictionary.add_words(options->words.empty() ? repository / spell::kWordList
-                                                  : fs::path(options->words));
+      // the tree's own list is a rule file like the others; one named here is wrong input
+      std::vector<catalogue::Finding> listed;
+      if (options->words.empty())
+        dictionary.add_words(repository, spell::kWordList, listed);
+      else
+        dictionary.add_words(files::path_of(options->words));
       const spell::Report report = spell::check(sources.entries, dictionary);
-      for (const spell::Finding& f : report.findings) {
-        std::string suggested;
-        for (const std::string& s : f.suggestions)
-          suggested += (suggested.empty() ? "" : ", ") + in_notation(s);
-        output.out += f.file + ':' + std::to_string(f.line) + ": " + f.key + ": unknown word \"" +
-                      in_notation(f.word) + "\" (" +
-                      (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) + ")\n";
-      }
+      for (const catalogue::Finding& f : listed)
+        output.out += catalogue::finding_line(f) + '\n';
+      for (const spell::Finding& f : report.findings)
+        output.out += catalogue::finding_line(spell::finding_of(f)) + '\n';
       const std::size_t n = report.findings.size();
       output.out +=
           text::counted(sources.entries.size(), "entry", "entries") + ", " +
           text::counted(report.words, "word", "words") + ", " +
           (n == 0 ? "no unknown words" : text::counted(n, "unknown word", "unknown words")) + '\n';
-      return n ? 1 : 0;
+      return n || !listed.empty() ? 1 : 0;
     } catch (const spell::BadInput& e) {
       throw BadInput(e.what());
     } catch (const std::runtime_error& e) {
