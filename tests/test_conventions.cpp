@@ -42,7 +42,7 @@ TEST(Conventions, EachSlipIsFoundAndNamed) {
       {"GetTrMnuFile", u"Fa\u00a0il", "U+00A0"},
       {"GetTrMnuFile", u"Fa\til", "U+0009"},
       {"GetTrMnuFile", u"Fail\n", "line feed"},
-      {"GetTrMnuFile", u"\xd83d\xde00", "surrogate"},
+      {"GetTrMnuFile", u"\xd83d\xde00", "U+1F600"},
       {"GetTrMnuFile", std::u16string_view(u"Fa\0il", 5), "zero code unit"},
       {"GetTrMnuFile", u"Fail...", "three dots"},
       {"GetTrMnuFile", u" Fail", "begins with a space"},

@@ -206,6 +206,70 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
   }
 }
 
+// One slip is one finding: a line written twice is declared twice, not also
+// the same text as itself; a key in other capitals gets its guess and not a
+// word on the key's form besides.
+TEST(Gate, OneSlipIsOneFinding) {
+  const struct {
+    const char* what;
+    std::string key, from, to;         // in the key's line
+    std::vector<std::string> findings; // fragments, one a finding, in order
+  } slips[] = {
+      {"a line written twice", "GetTrMnuExit", ")", ")\n@", {"key is declared twice, first at "}},
+      {"a key in other capitals",
+       "GetTrMnuExit",
+       "GetTrMnuExit",
+       "GetTrmnuExit",
+       {"GetTrmnuExit: the host does not know this key (Zevik11_ET.def lists the host's keys): "
+        "did you mean GetTrMnuExit?",
+        "GetTrMnuExit: the host looks this key up, but no table of the catalogue declares it"}},
+  };
+  for (const auto& s : slips) {
+    const catalogue::Entry& e = entry_of(s.key);
+    const SourceTree tree("gate_slips");
+    const std::string line = lines_of(tree.read(std::string(e.file))).at(e.line - 1);
+    std::string changed = line;
+    const std::size_t at = changed.rfind(s.from);
+    changed.replace(at, s.from.size(), s.to);
+    if (const std::size_t again = changed.find('@'); again != changed.npos)
+      changed.replace(again, 1, line);
+    tree.replace(std::string(e.file), line, changed);
+    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
+    std::vector<std::string> found = lines_of(run.out);
+    found.pop_back(); // the count
+    ASSERT_EQ(found.size(), s.findings.size()) << s.what << ":\n" << run.out;
+    for (std::size_t i = 0; i < found.size(); ++i)
+      EXPECT_NE(found[i].find(s.findings[i]), std::string::npos)
+          << s.what << ": no \"" << s.findings[i] << "\" in\n  " << found[i];
+  }
+}
+
+// A chain of tables that is no circle is read as deep as the compiler reads
+// it, and one deeper is said to be too deep, not a circle.
+TEST(Gate, ADeepChainOfTablesIsNoCircle) {
+  for (const int depth : {10, 200}) {
+    const SourceTree tree("gate_chain");
+    tree.write("catalogue/tables.def",
+               tree.read("catalogue/tables.def") + "#include \"catalogue/chain1.def\"\n");
+    for (int i = 1; i < depth; ++i)
+      tree.write("catalogue/chain" + std::to_string(i) + ".def",
+                 "#include \"chain" + std::to_string(i + 1) + ".def\"\n");
+    tree.write("catalogue/chain" + std::to_string(depth) + ".def", "// the end\n");
+    const catalogue::Sources sources = catalogue::read_sources(tree.root());
+    if (depth == 10) {
+      EXPECT_EQ(tree.problems(), "") << depth;
+      continue;
+    }
+    ASSERT_FALSE(sources.problems.empty());
+    const std::string first = catalogue::finding_line(sources.problems.front());
+    EXPECT_NE(first.find(": the tables are nested more than 199 deep, more than the compiler "
+                         "reads: include "),
+              first.npos)
+        << first;
+    EXPECT_EQ(tree.problems().find("circle"), std::string::npos) << tree.problems();
+  }
+}
+
 // A tree the build step cannot read is no clean tree: it stops the build, in
 // one line, and never waits on a FIFO for a writer.
 TEST(Gate, TheBuildStepRefusesATreeItCannotRead) {

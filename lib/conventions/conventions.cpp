@@ -22,6 +22,11 @@ using catalogue::kMaxLength;
 
 constexpr char16_t kBreak = u'\r';
 
+constexpr std::string_view kKeyLength = "key is not 8 to 29 characters long";
+constexpr std::string_view kKeyGrammar =
+    "key follows neither the key grammar (Get, Tr, a family code, an item in capitalised "
+    "English words) nor the list of irregular keys";
+
 bool is_label(std::string_view key) {
   return key.starts_with("GetTrLbl") || key.starts_with("GetTrlLbl") || key == "GetTrButtonsSize" ||
          key.starts_with("GetTrCharSpacing");
@@ -45,23 +50,45 @@ bool in_character_set(char16_t c) {
          std::u16string_view::npos;
 }
 
-// What the catalogue writes instead of the characters translators reach for.
-std::string instead_of(char16_t c) {
-  if (std::u16string_view(u"\u201c\u201d\u201e\u00ab\u00bb").find(c) != std::u16string_view::npos)
-    return ": write a plain double quote \\\" (around a %s placeholder only)";
-  if (std::u16string_view(u"\u2018\u2019\u201a").find(c) != std::u16string_view::npos)
-    return ": write the plain apostrophe ' where one is allowed";
-  if (c == u'\u0161' || c == u'\u0160')
-    return std::string(": write ") + (c == u'\u0161' ? "sh" : "Sh");
-  if (c == u'\u2026')
-    return ": no text carries an ellipsis, and three dots are not used either";
-  return "";
-}
-
-std::string code_point(char16_t c) {
+std::string code_point(char32_t c) {
   char name[16];
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
   return name;
+}
+
+bool one_of(char32_t c, std::u16string_view set) {
+  return c <= 0xFFFF && set.find(static_cast<char16_t>(c)) != set.npos;
+}
+
+// A character the catalogue does not use, named so that even one that
+// shows as nothing can be found, with what to write instead.
+std::string unused_character(char32_t c, std::u16string_view units, std::u16string_view text,
+                             bool apostrophe_allowed) {
+  std::string what = "text holds " + code_point(c);
+  std::string remedy = "leave it out";
+  if (c == 0xA0)
+    what += ", a no-break space, which shows as a plain one", remedy = "write a plain space";
+  else
+    what += " (" + text::notation(units, true) + ")";
+  if (c == u'\t')
+    remedy = "write a space";
+  else if (c == 0x2013 || c == 0x2014)
+    remedy = "write a hyphen -";
+  else if (one_of(c, u"\u201c\u201d\u201e\u00ab\u00bb"))
+    remedy = text.find(u"%s") != text.npos
+                 ? "write a plain double quote \\\" around the %s placeholder"
+                 : "leave it out: only a %s placeholder stands between double quotes";
+  else if (one_of(c, u"\u2018\u2019\u201a"))
+    remedy = apostrophe_allowed ? "write the plain apostrophe '"
+                                : "leave it out: the plain apostrophe only joins a case "
+                                  "ending to the product name, in the texts named for it";
+  else if (c == 0x0161 || c == 0x0160)
+    remedy = std::string("write ") + (c == 0x0161 ? "sh" : "Sh");
+  else if (c == 0x2026)
+    remedy = "leave it out: no text carries an ellipsis, and three dots are not used either";
+  else if (c > 0xFFFF)
+    remedy = "leave it out: no text holds a character beyond the Basic Multilingual Plane";
+  return what + ", a character the catalogue does not use: " + remedy;
 }
 
 // The kinds of argument that a text's directives take, in order, in the
@@ -178,10 +205,9 @@ public:
     const std::string key(e.key);
     // the grammar only for a key of a key's length: the matcher recurses per character
     if (key.size() < 8 || key.size() > 29)
-      report(e, "key is not 8 to 29 characters long");
+      report(e, std::string(kKeyLength));
     else if (!rules.allowed("IrregularKey", e.key) && !std::regex_match(key, grammar))
-      report(e, "key follows neither the key grammar (Get, Tr, a family code, an item in "
-                "capitalised English words) nor the list of irregular keys");
+      report(e, std::string(kKeyGrammar));
   }
 
   void check_characters(const Entry& e) {
@@ -189,18 +215,23 @@ public:
     if (t.size() > kMaxLength)
       report(e, "text is " + std::to_string(t.size()) + " code units long, more than " +
                     std::to_string(kMaxLength));
-    for (char16_t c : t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const char16_t c = t[i];
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
+                        t[i + 1] <= 0xDFFF;
       if (c == 0)
         report(e, "text holds a zero code unit");
-      else if (c >= 0xD800 && c <= 0xDFFF)
-        report(e, "text holds a surrogate code unit: characters outside the Basic "
-                  "Multilingual Plane are not used");
+      else if (pair) { // one character, one finding
+        report(e, unused_character(0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00),
+                                   t.substr(i, 2), t, false));
+        ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF)
+        report(e, "text holds a lone surrogate code unit " + code_point(c) +
+                      ", which is no character: leave it out");
       else if (c == u'\n')
-        report(e, "text holds a line feed: a line break is a single carriage return");
+        report(e, "text holds a line feed: a line break is a single carriage return, \\r");
       else if (!in_character_set(c))
-        report(e, "text holds " + code_point(c) + " (" +
-                      text::notation(std::u16string_view(&c, 1), true) +
-                      "), a character the catalogue does not use" + instead_of(c));
+        report(e, unused_character(c, t.substr(i, 1), t, rules.allowed("Apostrophe", e.key)));
     }
     struct Restricted {
       char16_t c;
@@ -212,7 +243,9 @@ public:
         {u'\'', "Apostrophe",
          "an apostrophe, which only joins a case ending to the product name in the named texts"},
         {u'&', "Ampersand", "an ampersand, which only the message-box accelerators use"},
-        {u'ž', "ZCaron", "the letter ž, which only one named text holds"},
+        {u'ž', "ZCaron",
+         "the letter ž, which only one named text holds: write s, as the host does "
+         "(\"resiim\", not \"režiim\")"},
         {u'\u00f0', "Eth", "the letter ð, which only the retouch tool's hint holds"},
     };
     for (const Restricted& r : kRestricted)
@@ -263,10 +296,12 @@ public:
       report(e, "a question mark outside the dialog messages");
     if (t.ends_with(u" :") && !is_label(e.key))
       report(e, "ends in \" :\" like a field label, but is not a label");
-    if (t.ends_with(u'.') && !is_dialog_message(e.key) && !rules.allowed("FullStop", e.key))
+    // three dots at the end are the ellipsis finding alone
+    if (t.ends_with(u'.') && !t.ends_with(u"...") && !is_dialog_message(e.key) &&
+        !rules.allowed("FullStop", e.key))
       report(e, "ends in a full stop, which only messages do");
     if (t.find(u"...") != t.npos)
-      report(e, "three dots: no text carries an ellipsis");
+      report(e, "three dots: no text carries an ellipsis: leave them out");
     if (!quotes_enclose_placeholders(t))
       report(e, "a double quote that does not enclose a %s placeholder");
     if (!angle_brackets_paired(t))
@@ -290,6 +325,8 @@ public:
 };
 
 } // namespace
+
+bool is_key_form(const Finding& f) { return f.problem == kKeyLength || f.problem == kKeyGrammar; }
 
 std::vector<Finding> check(std::span<const Entry> entries, const Rules& rules) {
   Checker checker(rules);

@@ -77,6 +77,10 @@ std::vector<catalogue::Finding> check_host_texts(std::span<const catalogue::Entr
 std::vector<catalogue::Finding> check_all(std::span<const catalogue::Entry> entries,
                                           const Rules& rules);
 
+// Whether `f` is about the form of its key (its length or grammar), which a
+// finding that guesses the host key meant makes needless.
+bool is_key_form(const catalogue::Finding& f);
+
 // Whether `text` may stand as the text of `key`, as check rules: empty when
 // the key's text is the pack's own to write, when `text` is the host's text
 // or the departure named for the key; else what is wrong and what to do,

@@ -2,7 +2,6 @@
 // purpose, and the release facts' forms.
 #include "lib/catalogue/identity.h"
 #include "lib/conventions/rules.h"
-#include "lib/text/notation.h"
 
 namespace conventions {
 namespace {
@@ -14,10 +13,6 @@ std::string at(const char* file, int line) {
 }
 
 } // namespace
-
-std::string shown(std::u16string_view text) {
-  return text::shown(text, catalogue::kMaxLength + 16);
-}
 
 std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules) {
   if (catalogue::identity_form(key))

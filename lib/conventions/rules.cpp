@@ -4,6 +4,7 @@
 #include "lib/catalogue/rule_file.h"
 #include "lib/conventions/conventions.h"
 #include "lib/conventions/rules.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 
 namespace conventions {
@@ -67,6 +68,10 @@ void Rules::index() {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::stable_sort(group_of_.begin(), group_of_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::string shown(std::u16string_view text) {
+  return text::shown(text, catalogue::kMaxLength + 16);
 }
 
 bool Rules::allowed(std::string_view rule, std::string_view key) const {

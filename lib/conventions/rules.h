@@ -1,5 +1,5 @@
-// Within the conventions: the rules' names, how a finding shows a text, and
-// the shared-text rule.
+// Within the conventions: the rules' names, how a finding shows a text
+// (rules.cpp), and the shared-text rule (shared_rule.cpp).
 #pragma once
 
 #include <span>
