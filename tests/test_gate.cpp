@@ -346,6 +346,24 @@ TEST(Gate, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
   }
 }
 
+// The guesses are bounded for the whole check, not only for each key: a
+// table of 100,000 unknown keys is checked in about a second.
+TEST(Gate, DidYouMeanIsBoundedForAWholeCheck) {
+  const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100000; ++i)
+    keys.push_back("GetTrMnuQzx" + std::to_string(i));
+  std::vector<catalogue::Entry> entries;
+  for (const std::string& k : keys)
+    entries.push_back({k, u"", "catalogue/x.def", 3});
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<catalogue::Finding> found = catalogue::check_keys(entries, host);
+  const auto took = std::chrono::steady_clock::now() - start;
+  // a guess for each took 66 s
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_GE(found.size(), keys.size());
+}
+
 // An entry that writes no zero within its count, or writes past the count, is
 // no text to print: the pack is refused, its key named.
 TEST(Gate, APackThatBreaksTheCopyIsRefusedWithTheKey) {

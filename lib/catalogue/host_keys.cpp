@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace catalogue {
 namespace {
@@ -41,20 +42,35 @@ std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t bo
   return std::min(row[b.size()], bound);
 }
 
+// The keys of the list by their letters in lower case, and a budget of edit
+// distances for a whole check, so that a file of a hundred thousand unknown
+// keys costs about a second: past it, an unknown key gets no guess.
+struct Guesses {
+  explicit Guesses(const HostKeys& host) : host(host) {
+    for (const HostKey& h : host.keys)
+      by_folded.emplace(folded(h.key), &h);
+  }
+  const HostKeys& host;
+  std::unordered_map<std::string, const HostKey*> by_folded;
+  std::size_t budget = std::size_t{2} << 20;
+};
+
 // The host key a slip most likely meant: the same letters in other capitals
 // first, else the nearest by edit distance, if near enough to be a slip at all.
 // A candidate whose length alone differs by the best distance so far is never
 // measured, so a key far longer than any host key costs one pass over the list.
-const HostKey* nearest(std::string_view key, const HostKeys& host) {
-  std::string mine;
-  for (const HostKey& h : host.keys)
-    if (h.key.size() == key.size() && (mine.empty() ? (mine = folded(key)) : mine) == folded(h.key))
-      return &h;
+const HostKey* nearest(std::string_view key, Guesses& guesses) {
+  if (const auto it = guesses.by_folded.find(folded(key)); it != guesses.by_folded.end())
+    return it->second;
   const HostKey* best = nullptr;
   std::size_t best_distance = std::max<std::size_t>(2, key.size() / 4) + 1;
-  for (const HostKey& h : host.keys)
+  for (const HostKey& h : guesses.host.keys) {
+    if (guesses.budget == 0)
+      return nullptr;
+    --guesses.budget;
     if (const std::size_t d = edit_distance(key, h.key, best_distance); d < best_distance)
       best = &h, best_distance = d;
+  }
   return best;
 }
 
@@ -126,6 +142,7 @@ HostKeys read_host_keys(const std::filesystem::path& repository) {
 
 std::vector<Finding> check_keys(std::span<const Entry> entries, const HostKeys& host) {
   std::vector<Finding> findings;
+  Guesses guesses(host);
   std::map<std::string_view, const Entry*> declared;
   std::set<std::string_view> known;
   for (const HostKey& h : host.keys)
@@ -143,7 +160,7 @@ std::vector<Finding> check_keys(std::span<const Entry> entries, const HostKeys& 
       continue;
     std::string what =
         "the host does not know this key (" + std::string(kHostKeyFile) + " lists the host's keys)";
-    if (const HostKey* guess = nearest(e.key, host))
+    if (const HostKey* guess = nearest(e.key, guesses))
       what += ": did you mean " + guess->key + "?";
     report(std::move(what));
   }
