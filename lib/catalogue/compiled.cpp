@@ -6,10 +6,13 @@
 namespace catalogue {
 namespace {
 
-// const, not constexpr: a catalogue of any size builds, the compiler's limit
-// on constant evaluation aside.
-#define ENTRY(key, text) {#key, text, __FILE__, __LINE__},
-const Entry kEntries[] = {
+// Each view made from its literal's size, so the compiler measures no string:
+// a catalogue of any size builds quickly, within its limit of constant
+// evaluation.
+#define ENTRY(key, text)                                                                           \
+  {std::string_view(#key, sizeof #key - 1), std::u16string_view(text, sizeof text / 2 - 1),        \
+   std::string_view(__FILE__, sizeof __FILE__ - 1), __LINE__},
+constexpr Entry kEntries[] = {
 #include "catalogue/tables.def"
 };
 #undef ENTRY
