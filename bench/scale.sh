@@ -40,8 +40,9 @@ for f in "${factors[@]}"; do
   took[$f,check]=$(seconds "$tool" check "$tree")
   grep -q "no findings" "$out/last.out" || { tail -3 "$out/last.out" >&2; exit 1; }
   took[$f,export]=$(seconds "$tool" export "$tree" -o "$tree/x.po")
-  # one text of the pack's own changed
-  sed 's/^msgstr "Uue pildi loomine"$/msgstr "Uue pildi tegemine"/' "$tree/x.po" >"$tree/edited.po"
+  # one text of the pack's own changed, not its copies
+  awk '!done && $0 == "msgstr \"Uue pildi loomine\"" { print "msgstr \"Uue pildi tegemine\""; done = 1; next }
+       { print }' "$tree/x.po" >"$tree/edited.po"
   took[$f,import]=$(seconds "$tool" import "$tree/edited.po" "$tree")
   grep -q "^1 text changed" "$out/last.out" || { cat "$out/last.out" >&2; exit 1; }
   took[$f,dump]=$(seconds "$tool" dump "$tree/build/Zevik11_ET.so")

@@ -2,13 +2,14 @@
 // bench/scale.sh: every entry copied FACTOR - 1 times under suffixed keys, in
 // tables of their own that tables.def includes, with the copied keys added to
 // Zevik11_ET.def and the rule files, so that the larger tree has no findings.
-// The texts the host formats stay uncopied: the host's call contract is
-// compiled into the tools. Usage: scale_tree TREE FACTOR
+// Each copy's text is the original's after the copy's number, so that the
+// copies share no text with it; the texts the host formats stay uncopied
+// (the host's call contract is compiled into the tools), and so do the few
+// too long for a number before them. Usage: scale_tree TREE FACTOR
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/notation.h"
+#include "lib/text/utf.h"
 
 namespace {
 
@@ -53,24 +55,39 @@ int main(int argc, char** argv) {
 
   // the copies, and what each rule file gains for them
   std::map<std::string, std::vector<std::string>> copies; // key -> its copies
-  std::map<std::u16string, std::vector<std::string>> by_text;
-  std::string keys, host_texts, exceptions;
+  std::map<std::pair<std::string, int>, std::string> copy_of;
+  std::string keys, host_texts, exceptions, shared;
+  std::size_t made = 0;
   for (int copy = 1; copy < factor; ++copy) {
+    const std::u16string number = *text::utf16(std::to_string(copy) + " ");
+    const auto numbered = [&](const std::u16string& t) { return t.empty() ? t : number + t; };
     std::string table;
     for (std::size_t i = 0; i < sources.entries.size(); ++i) {
       const catalogue::SourceEntry& e = sources.entries[i];
-      if (catalogue::host_call(e.key))
+      if (catalogue::host_call(e.key) || e.text.size() + number.size() > catalogue::kMaxLength)
         continue;
       const std::string key = copy_key(e.key, copy, i);
       copies[e.key].push_back(key);
-      table += "ENTRY(" + key + ", u\"" + text::notation(e.text, true) + "\")\n";
+      copy_of[{e.key, copy}] = key;
+      ++made;
+      table += "ENTRY(" + key + ", u\"" + text::notation(numbered(e.text), true) + "\")\n";
       keys += "    " + key + "\n";
       if (const catalogue::HostText* h = rules.host.find(e.key))
-        host_texts += "HOST_TEXT(" + key + ", u\"" + text::notation(h->text, true) + "\")\n";
+        host_texts +=
+            "HOST_TEXT(" + key + ", u\"" + text::notation(numbered(h->text), true) + "\")\n";
     }
     const std::string name = "catalogue/scaled_" + std::to_string(copy) + ".def";
     std::ofstream(tree / name, std::ios::binary) << table;
     append(tree / "catalogue/tables.def", "#include \"" + name + "\"\n");
+    // the copies of a group share their numbered text
+    for (const conventions::SharedGroup& group : rules.groups) {
+      std::string line;
+      for (const std::string& key : group.keys)
+        if (const auto it = copy_of.find({key, copy}); it != copy_of.end())
+          line += (line.empty() ? "" : ", ") + it->second;
+      if (line.find(',') != line.npos)
+        shared += "SAME_TEXT(" + line + ")\n";
+    }
   }
   for (const catalogue::RuleCall& a : allowances)
     for (const std::string& key : copies[a.arguments[1].name])
@@ -78,32 +95,7 @@ int main(int argc, char** argv) {
   append(tree / catalogue::kHostKeyFile, keys);
   append(tree / catalogue::kHostTextFile, host_texts);
   append(tree / conventions::kExceptionFile, exceptions);
-
-  // every set of keys with one text is a group, the copies with their originals
-  for (const catalogue::SourceEntry& e : sources.entries) {
-    if (e.text.empty())
-      continue;
-    std::vector<std::string>& group = by_text[e.text];
-    group.push_back(e.key);
-    for (const std::string& key : copies[e.key])
-      group.push_back(key);
-  }
-  std::string shared = "// every set of keys with one text, made by bench/scale_tree\n";
-  for (const auto& [text, group] : by_text) {
-    if (group.size() < 2)
-      continue;
-    std::string line = "SAME_TEXT(";
-    for (std::size_t i = 0; i < group.size(); ++i)
-      line += (i ? ", " : "") + group[i];
-    shared += line + ")\n";
-  }
-  std::ofstream(tree / conventions::kSharedTextFile, std::ios::binary) << shared;
-  std::printf(
-      "%zu entries\n", sources.entries.size() + [&] {
-        std::size_t n = 0;
-        for (const auto& [key, made] : copies)
-          n += made.size();
-        return n;
-      }());
+  append(tree / conventions::kSharedTextFile, shared);
+  std::printf("%zu entries\n", sources.entries.size() + made);
   return 0;
 }
