@@ -170,6 +170,27 @@ TEST(Spell, PlantedTypoIsFoundWithItsKeyAndLine) {
   EXPECT_EQ(unknown(run.out), unknown(before.out) + 1) << run.out;
 }
 
+// A file of garbage is not an hour of suggestions: past the first fifty
+// unknown words, each is named without them.
+TEST(Spell, SuggestionsAreLookedUpForTheFirstUnknownWordsAlone) {
+  spell::Dictionary dictionary(spell::kDefaultDictionary);
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 60; ++i)
+    texts.push_back(u"Qzx" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                    std::u16string(1, static_cast<char16_t>(u'a' + i / 26)) + u"vbn");
+  std::vector<catalogue::Entry> entries;
+  for (const std::u16string& t : texts)
+    entries.push_back({"GetTrMnuFile", t, "catalogue/x.def", 1});
+  const spell::Report report = spell::check(entries, dictionary);
+  ASSERT_EQ(report.findings.size(), texts.size());
+  EXPECT_TRUE(report.findings[spell::kMaxLookedUp - 1].looked_up);
+  EXPECT_FALSE(report.findings[spell::kMaxLookedUp].looked_up);
+  EXPECT_NE(spell::finding_of(report.findings.back())
+                .problem.find("(suggestions not looked up past 50 unknown words)"),
+            std::string::npos)
+      << spell::finding_of(report.findings.back()).problem;
+}
+
 TEST(Spell, MissingDictionaryIsExit2WithOneLineNamingThePackage) {
   const Outcome run = packtool_spell({ZEVIK_SOURCE_DIR, "--dictionary", "/nonexistent/et_EE"});
   EXPECT_EQ(run.status, 2);

@@ -228,9 +228,12 @@ Report check(std::span<const catalogue::Entry> entries, Dictionary& dictionary) 
             std::find(unknown.begin(), unknown.end(), part) == unknown.end())
           unknown.emplace_back(part);
     }
-    for (const std::u16string& word : unknown)
-      report.findings.push_back({std::string(e.key), std::string(e.file), e.line, in_utf8(word),
-                                 dictionary.suggestions(word)});
+    for (const std::u16string& word : unknown) {
+      const bool look_up = report.findings.size() < kMaxLookedUp;
+      report.findings.push_back(
+          {std::string(e.key), std::string(e.file), e.line, in_utf8(word),
+           look_up ? dictionary.suggestions(word) : std::vector<std::string>(), look_up});
+    }
   }
   return report;
 }
@@ -241,7 +244,10 @@ catalogue::Finding finding_of(const Finding& unknown) {
     suggested += (suggested.empty() ? "" : ", ") + text::notation(lenient(s), true);
   return {unknown.key, unknown.file, unknown.line,
           "unknown word \"" + text::notation(lenient(unknown.word), true) + "\" (" +
-              (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) +
+              (!unknown.looked_up ? "suggestions not looked up past " +
+                                        std::to_string(kMaxLookedUp) + " unknown words"
+               : suggested.empty() ? "no suggestions"
+                                   : "suggestions: " + suggested) +
               "): mend it, or add it to " + kWordList + " if it is right"};
 }
 

@@ -72,7 +72,12 @@ struct Finding {
   int line;
   std::string word; // UTF-8
   std::vector<std::string> suggestions;
+  bool looked_up = true; // false past the first kMaxLookedUp unknown words
 };
+
+// Hunspell takes tens of milliseconds to suggest for one word: a check looks
+// up the suggestions of this many unknown words, and names the rest alone.
+inline constexpr std::size_t kMaxLookedUp = 50;
 
 struct Report {
   std::vector<Finding> findings; // in source order
