@@ -60,7 +60,7 @@ for t in "${tools[@]}"; do
   prev=""
   for f in "${factors[@]}"; do
     [ -n "$prev" ] && awk -v a="${took[$prev,$t]}" -v b="${took[$f,$t]}" \
-      'BEGIN { printf " x%.1f", a > 0 ? b / a : 0 }'
+      'BEGIN { printf " x%.1f", (a > 0 ? b / a : 0) }'
     prev=$f
   done
   printf '\n'
