@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "lib/catalogue/host_contract.h"
+#include "lib/catalogue/rule_file.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/findings.h"
 #include "tests/support/report.h"
 
@@ -20,7 +22,7 @@ namespace {
 using catalogue::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
-  return support::finding_lines(conventions::check(entries));
+  return support::finding_lines(conventions::check(entries, source_rules()));
 }
 
 TEST(Conventions, CatalogueKeepsThem) {
@@ -40,7 +42,7 @@ TEST(Conventions, EachSlipIsFoundAndNamed) {
       {"GetTrMnuFile", u"Fa\u00a0il", "U+00A0"},
       {"GetTrMnuFile", u"Fa\til", "U+0009"},
       {"GetTrMnuFile", u"Fail\n", "line feed"},
-      {"GetTrMnuFile", u"\xd83d\xde00", "surrogate"},
+      {"GetTrMnuFile", u"\xd83d\xde00", "U+1F600"},
       {"GetTrMnuFile", std::u16string_view(u"Fa\0il", 5), "zero code unit"},
       {"GetTrMnuFile", u"Fail...", "three dots"},
       {"GetTrMnuFile", u" Fail", "begins with a space"},
@@ -111,7 +113,7 @@ TEST(Conventions, NamedExceptionsPass) {
       {"GetOeMsgErrorSaving", u"Faili \"%s\" ei saa salvestada.", "f", 12},
   };
   std::string found;
-  for (const auto& f : conventions::check(allowed))
+  for (const auto& f : conventions::check(allowed, source_rules()))
     if (f.file == "f")
       found += f.key + ": " + f.problem + "\n";
   EXPECT_EQ(found, "");
@@ -133,17 +135,17 @@ TEST(Conventions, KeysEqualIgnoringCaseOrTextsSharedUnlistedAreFound) {
 // The keys that the conventions' fixtures name: the allowances of one rule,
 // and the texts to which the host passes an argument of one kind ("" for any).
 std::vector<std::string_view> allowed(std::string_view rule) {
-  static constexpr struct {
-    std::string_view rule, key;
-  } kAllowances[] = {
-#define ALLOW(rule, key) {#rule, #key},
-#include "lib/conventions/exceptions.def"
-#undef ALLOW
-  };
+  static const std::vector<catalogue::RuleCall> calls = [] {
+    std::vector<catalogue::Finding> problems;
+    auto all = catalogue::read_rule_calls(ZEVIK_SOURCE_DIR, conventions::kExceptionFile, "ALLOW",
+                                          "kk", "ALLOW(Rule, Key)", problems);
+    EXPECT_TRUE(problems.empty()) << support::finding_lines(problems);
+    return all;
+  }();
   std::vector<std::string_view> keys;
-  for (const auto& a : kAllowances)
-    if (a.rule == rule)
-      keys.push_back(a.key);
+  for (const catalogue::RuleCall& c : calls)
+    if (c.arguments[0].name == rule)
+      keys.push_back(c.arguments[1].name);
   return keys;
 }
 

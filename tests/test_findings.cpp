@@ -16,7 +16,7 @@ namespace {
 using catalogue::Entry;
 
 std::string findings_of(std::span<const Entry> entries) {
-  return support::finding_lines(conventions::check(entries));
+  return support::finding_lines(conventions::check(entries, source_rules()));
 }
 
 // "lib/conventions/shared_texts.def:LINE" of the group that lists `key`.
@@ -104,23 +104,55 @@ TEST(Findings, PlaceholdersAreNamedInTheTranslatorsNotation) {
   }
 }
 
+// Each slip is the findings it should be and no more, each with a remedy
+// that does not lead to the next finding.
 TEST(Findings, CharactersTranslatorsReachForSayWhatTheCatalogueWrites) {
   const struct {
+    const char* key;
     std::u16string_view text;
-    const char* advice;
+    std::size_t findings;
+    const char* advice; // in the first of them
   } cases[] = {
-      {u"Faili \u201e%s\u201c", "write a plain double quote \\\" (around a %s placeholder only)"},
-      {u"Faili \u201d%s\u201d", "write a plain double quote \\\""},
-      {u"Faili \u00ab%s\u00bb", "write a plain double quote \\\""},
-      {u"Tarnavo\u2019i fail", "write the plain apostrophe ' where one is allowed"},
-      {u"\u0161abloon", "U+0161 (\u0161), a character the catalogue does not use: write sh"},
-      {u"Ava\u2026", "U+2026 (\u2026), a character the catalogue does not use: no text carries an "
-                     "ellipsis, and three dots are not used either"},
+      {"GetTrMnuFile", u"Sulge\u00a0fail", 1,
+       "text holds U+00A0, a no-break space, which shows as a plain one, a character the "
+       "catalogue does not use: write a plain space"},
+      {"GetTrMnuFile", u"Fail\u2013kaust", 1,
+       "U+2013 (\u2013), a character the catalogue does "
+       "not use: write a hyphen -"},
+      {"GetTrMnuFile", u"Fail \u2014 kaust", 1, "write a hyphen -"},
+      {"GetTrMnuFile", u"Sulge\tfail", 1,
+       "U+0009 (\\t), a character the catalogue does not use: "
+       "write a space"},
+      {"GetTrMnuFile", u"Bezieri re\u017eiim", 1,
+       "the letter \u017e, which only one named text holds: write s, as the host does "
+       "(\"resiim\", not \"re\u017eiim\")"},
+      {"GetTrDlgMain1", u"Pilti \u201e%s\u201c on muudetud.", 2,
+       "write a plain double quote \\\" around the %s placeholder"},
+      {"GetTrDlgMain1", u"Pilti \u00ab%s\u00bb on muudetud.", 2,
+       "write a plain double quote \\\" around the %s placeholder"},
+      {"GetTrMnuFile", u"\u201dFail\u201d", 2,
+       "leave it out: only a %s placeholder stands between double quotes"},
+      {"GetTrMnuFile", u"Tarnavo\u2019i fail", 1,
+       "leave it out: the plain apostrophe only joins a case ending to the product name"},
+      {"GetTrMnuFile", u"\u0161abloon", 1,
+       "U+0161 (\u0161), a character the catalogue does not use: write sh"},
+      {"GetTrMnuFile", u"Ava\u2026", 1,
+       "U+2026 (\u2026), a character the catalogue does not use: leave it out: no text carries "
+       "an ellipsis, and three dots are not used either"},
+      {"GetTrMnuFile", u"Ava...", 1, "three dots: no text carries an ellipsis: leave them out"},
+      {"GetTrMnuFile", u"Fail \xd83d\xde00", 1,
+       "text holds U+1F600 (\U0001F600), a character the catalogue does not use: leave it out"},
   };
   for (const auto& c : cases) {
-    const Entry entry{"GetTrMnuFile", c.text, "catalogue/fixture.def", 7};
-    const std::string found = findings_of(std::span(&entry, 1));
-    EXPECT_NE(found.find(c.advice), found.npos) << text::utf8(c.text) << "\n" << found;
+    const Entry entry{c.key, c.text, "catalogue/fixture.def", 7};
+    std::vector<std::string> at_entry;
+    for (const std::string& line : support::lines_of(findings_of(std::span(&entry, 1))))
+      if (line.starts_with("catalogue/fixture.def:7: "))
+        at_entry.push_back(line);
+    const std::string all = ::testing::PrintToString(at_entry);
+    ASSERT_EQ(at_entry.size(), c.findings) << text::utf8(c.text) << "\n" << all;
+    EXPECT_NE(at_entry.front().find(c.advice), std::string::npos)
+        << text::utf8(c.text) << ": no\n  " << c.advice << "\nin\n  " << at_entry.front();
   }
 }
 

@@ -3,6 +3,8 @@
 // build takes, and the build step refuses what check refuses.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <chrono>
 #include <string>
@@ -60,7 +62,17 @@ TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
       {"a version of five digits", "GetTrVersion", "u\"1.5\"", "u\"12345.1\"", 1,
        "GetTrVersion: \"12345.1\" is not two numbers"},
       {"a code that is not the module's", "GetTrCode", "u\"ET\"", "u\"EN\"", 1,
-       "GetTrCode: \"EN\" is not the code in the module's name Zevik11_ET.dll"},
+       "GetTrCode: the host fixes this text as \"ET\""},
+      {"the host's compatibility level changed", "GetCompatibility", "u\"2.0\"", "u\"3.0\"", 1,
+       "GetCompatibility: the host fixes this text as \"2.0\""},
+      {"a host's text changed to one of the same length", "GetTrMnuFile", "u\"Fail\"", "u\"Faiz\"",
+       1, "but the table has \"Faiz\": write the host's text back"},
+      {"a word no dictionary knows", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildji", 1,
+       "GetTrMnuNew: unknown word \"pildji\""},
+      {"a leap day of a year that is none", "GetTrDate", "15/09/2005", "29/02/1900", 1,
+       "GetTrDate: \"29/02/1900\" is no day of the calendar"},
+      {"a leap day of a leap year", "GetTrDate", "15/09/2005", "29/02/2000", 0, ""},
+      {"a new credit", "GetTrTranslation", "u\"Mari Maasikas\"", "u\"Jaan Tamm\"", 0, ""},
       {"a trigraph", "GetTrDlgPath1", "sulgema!\"", "sulgema!?\?/\"", 1,
        "GetTrDlgPath1: the text holds ?\?/, which the compiler reads as a trigraph: write ?\\?/"},
       {"a line feed in a shared text", "GetTrBtnOk", "u\"OK\"", "u\"O\\nK\"", 1,
@@ -131,9 +143,152 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
                 position_of(file) +
                 ": error: GetTrMnuFile: the host fixes this text as \"Fail\" "
                 "(lib/catalogue/host_texts.def:" +
-                std::to_string(catalogue::host_text("GetTrMnuFile")->line) +
+                std::to_string(host_text("GetTrMnuFile")->line) +
                 "), but the table has \"Fail \": write the host's text back, or name the "
                 "departure and its reason in lib/conventions/departures.def\n");
+}
+
+// The rule files are read from the tree they rule: the advice a finding
+// gives, followed in the tree's own copy, holds at once; a rule line that
+// no longer holds, or says nothing, is a finding at its line.
+TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
+  const struct {
+    const char* what;
+    std::string key, table_from, table_to; // planted in the key's line, "" for none
+    std::string rule_file, appended;       // to the end of the rule file
+    int status;
+    std::string finding; // at the key's line; at the rule file's last line after "@"
+  } cases[] = {
+      {"a departure named", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
+       "lib/conventions/departures.def",
+       "DEPART(GetTrMnuFile, u\"Faili\", \"the test's reason\")\n", 0, ""},
+      {"a departure whose table no longer departs", "GetTrMnuFile", "", "",
+       "lib/conventions/departures.def",
+       "DEPART(GetTrMnuFile, u\"Faili\", \"the test's reason\")\n", 1,
+       "holds the host's text \"Fail\", but lib/conventions/departures.def:"},
+      {"a shared text listed", "GetTrMnuNew", "u\"Uue pildi loomine\"", "u\"Fail\"",
+       "lib/conventions/shared_texts.def", "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
+      {"a host's text recorded anew", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
+       "lib/catalogue/host_texts.def", "", 0, ""},
+      {"an exception allowed", "GetTrMnuNew", "u\"Uue", "u\"uue", "lib/conventions/exceptions.def",
+       "ALLOW(LowerCaseStart, GetTrMnuNew)\n", 0, ""},
+      {"a malformed departure", "GetTrMnuFile", "", "", "lib/conventions/departures.def",
+       "DEPART(GetTrMnuFile, \"Faili\")\n", 1,
+       "@: the line is neither DEPART(Key, u\"text\", \"reason\") nor a comment"},
+      {"an exception of no rule", "GetTrMnuFile", "", "", "lib/conventions/exceptions.def",
+       "ALLOW(UpperCaseEnd, GetTrMnuFile)\n", 1,
+       "@: no rule is called UpperCaseEnd: the rules are"},
+      {"a word listed", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildj", "lib/spell/words.txt",
+       "pildj\n", 0, ""},
+      {"a word list line of two words", "GetTrMnuFile", "", "", "lib/spell/words.txt",
+       "kaks sõna\n", 1, "@: \"kaks sõna\" is not one word of letters"},
+  };
+  for (const auto& c : cases) {
+    const catalogue::Entry& e = entry_of(c.key);
+    const SourceTree tree("gate_rules");
+    if (!c.table_from.empty())
+      tree.replace(std::string(e.file), c.key + ", " + c.table_from, c.key + ", " + c.table_to);
+    if (c.rule_file == "lib/catalogue/host_texts.def")
+      tree.replace(c.rule_file, "HOST_TEXT(GetTrMnuFile, u\"Fail\")",
+                   "HOST_TEXT(GetTrMnuFile, u\"Faili\")");
+    tree.write(c.rule_file, tree.read(c.rule_file) + c.appended);
+    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out;
+    expect_one_line_each(run.out);
+    if (c.finding.empty())
+      continue;
+    const std::string at = c.finding.starts_with('@')
+                               ? c.rule_file + ":" +
+                                     std::to_string(lines_of(tree.read(c.rule_file)).size()) +
+                                     c.finding.substr(1)
+                               : position_of(e) + ": " + c.key + ": " + c.finding;
+    EXPECT_NE(run.out.find(at), run.out.npos) << c.what << ": no \"" << at << "\" in:\n" << run.out;
+  }
+}
+
+// One slip is one finding: a line written twice is declared twice, not also
+// the same text as itself; a key in other capitals gets its guess and not a
+// word on the key's form besides.
+TEST(Gate, OneSlipIsOneFinding) {
+  const struct {
+    const char* what;
+    std::string key, from, to;         // in the key's line
+    std::vector<std::string> findings; // fragments, one a finding, in order
+  } slips[] = {
+      {"a line written twice", "GetTrMnuExit", ")", ")\n@", {"key is declared twice, first at "}},
+      {"a key in other capitals",
+       "GetTrMnuExit",
+       "GetTrMnuExit",
+       "GetTrmnuExit",
+       {"GetTrmnuExit: the host does not know this key (Zevik11_ET.def lists the host's keys): "
+        "did you mean GetTrMnuExit?",
+        "GetTrMnuExit: the host looks this key up, but no table of the catalogue declares it"}},
+  };
+  for (const auto& s : slips) {
+    const catalogue::Entry& e = entry_of(s.key);
+    const SourceTree tree("gate_slips");
+    const std::string line = lines_of(tree.read(std::string(e.file))).at(e.line - 1);
+    std::string changed = line;
+    const std::size_t at = changed.rfind(s.from);
+    changed.replace(at, s.from.size(), s.to);
+    if (const std::size_t again = changed.find('@'); again != changed.npos)
+      changed.replace(again, 1, line);
+    tree.replace(std::string(e.file), line, changed);
+    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
+    std::vector<std::string> found = lines_of(run.out);
+    found.pop_back(); // the count
+    ASSERT_EQ(found.size(), s.findings.size()) << s.what << ":\n" << run.out;
+    for (std::size_t i = 0; i < found.size(); ++i)
+      EXPECT_NE(found[i].find(s.findings[i]), std::string::npos)
+          << s.what << ": no \"" << s.findings[i] << "\" in\n  " << found[i];
+  }
+}
+
+// A chain of tables that is no circle is read as deep as the compiler reads
+// it, and one deeper is said to be too deep, not a circle.
+TEST(Gate, ADeepChainOfTablesIsNoCircle) {
+  for (const int depth : {10, 200}) {
+    const SourceTree tree("gate_chain");
+    tree.write("catalogue/tables.def",
+               tree.read("catalogue/tables.def") + "#include \"catalogue/chain1.def\"\n");
+    for (int i = 1; i < depth; ++i)
+      tree.write("catalogue/chain" + std::to_string(i) + ".def",
+                 "#include \"chain" + std::to_string(i + 1) + ".def\"\n");
+    tree.write("catalogue/chain" + std::to_string(depth) + ".def", "// the end\n");
+    const catalogue::Sources sources = catalogue::read_sources(tree.root());
+    if (depth == 10) {
+      EXPECT_EQ(tree.problems(), "") << depth;
+      continue;
+    }
+    ASSERT_FALSE(sources.problems.empty());
+    const std::string first = catalogue::finding_line(sources.problems.front());
+    EXPECT_NE(first.find(": the tables are nested more than 199 deep, more than the compiler "
+                         "reads: include "),
+              first.npos)
+        << first;
+    EXPECT_EQ(tree.problems().find("circle"), std::string::npos) << tree.problems();
+  }
+}
+
+// A tree the build step cannot read is no clean tree: it stops the build, in
+// one line, and never waits on a FIFO for a writer.
+TEST(Gate, TheBuildStepRefusesATreeItCannotRead) {
+  const SourceTree fifo("gate_fifo");
+  const std::filesystem::path tables = fifo.root() / "catalogue/tables.def";
+  std::filesystem::remove(tables);
+  ASSERT_EQ(mkfifo(tables.c_str(), 0600), 0);
+  const struct {
+    const char* what;
+    std::string root;
+  } trees[] = {{"a missing tree", (fifo.root() / "none").string()},
+               {"a tree whose tables.def is a FIFO", fifo.root().string()}};
+  for (const auto& t : trees) {
+    const support::Outcome run = support::run({ZEVIK_GATE, t.root});
+    EXPECT_EQ(run.status, 2) << t.what << ": " << run.err;
+    EXPECT_EQ(run.out, "") << t.what;
+    EXPECT_EQ(lines_of(run.err).size(), 1u) << t.what << ": " << run.err;
+    EXPECT_NE(run.err.find("tables.def"), run.err.npos) << t.what << ": " << run.err;
+  }
 }
 
 TEST(Gate, ACircleOfTablesIsOneFindingNamingIt) {
@@ -189,6 +344,24 @@ TEST(Gate, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
           << line.substr(0, 200);
     }
   }
+}
+
+// The guesses are bounded for the whole check, not only for each key: a
+// table of 100,000 unknown keys is checked in about a second.
+TEST(Gate, DidYouMeanIsBoundedForAWholeCheck) {
+  const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 100000; ++i)
+    keys.push_back("GetTrMnuQzx" + std::to_string(i));
+  std::vector<catalogue::Entry> entries;
+  for (const std::string& k : keys)
+    entries.push_back({k, u"", "catalogue/x.def", 3});
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<catalogue::Finding> found = catalogue::check_keys(entries, host);
+  const auto took = std::chrono::steady_clock::now() - start;
+  // a guess for each took 66 s
+  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_GE(found.size(), keys.size());
 }
 
 // An entry that writes no zero within its count, or writes past the count, is

@@ -16,6 +16,7 @@
 #include "lib/conventions/conventions.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
 #include "tests/support/report.h"
@@ -25,10 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using catalogue::Entry;
-using conventions::Departure;
 
 std::string host_line(std::string_view key) {
-  const catalogue::HostText* h = catalogue::host_text(key);
+  const catalogue::HostText* h = host_text(key);
   EXPECT_NE(h, nullptr) << key;
   return h ? "lib/catalogue/host_texts.def:" + std::to_string(h->line) : "";
 }
@@ -36,40 +36,43 @@ std::string host_line(std::string_view key) {
 // Every text the host fixes stands in the catalogue as the host ships it, in
 // the catalogue's order, and no other text is recorded as the host's.
 TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
-  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(catalogue::compiled())), "");
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(catalogue::compiled(), source_rules())), "");
   std::size_t next = 0;
   const auto catalogue = catalogue::compiled();
-  for (const catalogue::HostText& h : catalogue::host_texts()) {
+  for (const catalogue::HostText& h : source_rules().host.texts) {
     while (next < catalogue.size() && catalogue[next].key != h.key)
       ++next;
     ASSERT_LT(next, catalogue.size())
         << host_line(h.key) << ": " << h.key << " is not in the catalogue after the keys before it";
     EXPECT_TEXT_EQ(catalogue[next].text, h.text) << report::line_of(h.key);
   }
-  // of the 938 catalogue texts, 360 are the pack's own; the identity entries keep forms
-  EXPECT_EQ(catalogue::host_texts().size(), 578u);
+  // of the 938 catalogue texts, 360 are the pack's own; of the eight identity
+  // entries, five are the host's, two keep forms and the credit is free
+  EXPECT_EQ(source_rules().host.texts.size(), 583u);
   for (const catalogue::IdentityForm& f : catalogue::identity_forms())
-    EXPECT_EQ(catalogue::host_text(f.key), nullptr) << f.key;
+    EXPECT_EQ(host_text(f.key), nullptr) << f.key;
 }
 
 TEST(HostTexts, AChangedTextOfTheHostsIsAFindingWithBothTextsAndWhatToDo) {
   const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3},
                            {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4}};
-  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(changed, {})),
-            "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
-                host_line("GetTrMnuFile") +
-                "), but the table has \"Faili\": write the host's text back, or name the "
-                "departure and its reason in lib/conventions/departures.def\n"
-                "catalogue/x.def:4: GetTrDlgMain1: the host fixes this text as \"Pilti \\\"%s\\\" "
-                "on muudetud.\" (" +
-                host_line("GetTrDlgMain1") +
-                "), but the table has \"Pilt \\\"%s\\\"\\n\": write the host's text back, or name "
-                "the departure and its reason in lib/conventions/departures.def\n");
+  EXPECT_EQ(
+      support::finding_lines(conventions::check_host_texts(changed, conventions::Rules(source_rules().host, {}))),
+      "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
+          host_line("GetTrMnuFile") +
+          "), but the table has \"Faili\": write the host's text back, or name the "
+          "departure and its reason in lib/conventions/departures.def\n"
+          "catalogue/x.def:4: GetTrDlgMain1: the host fixes this text as \"Pilti \\\"%s\\\" "
+          "on muudetud.\" (" +
+          host_line("GetTrDlgMain1") +
+          "), but the table has \"Pilt \\\"%s\\\"\\n\": write the host's text back, or name "
+          "the departure and its reason in lib/conventions/departures.def\n");
 }
 
 TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
-  const Departure named[] = {{"GetTrMnuFile", u"Toimik", "the host's word is wrong here", 7},
-                             {"GetTrMnuNew", u"Uus", "a text of the pack's own", 8}};
+  const conventions::Rules named(source_rules().host,
+                                 {{"GetTrMnuFile", u"Toimik", "the host's word is wrong here", 7},
+                                  {"GetTrMnuNew", u"Uus", "a text of the pack's own", 8}});
   const struct {
     std::u16string_view text;
     std::string says; // empty: no finding at the entry
@@ -94,7 +97,7 @@ TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
         << report::quoted(c.text);
   }
   EXPECT_EQ(conventions::host_text_problem("GetTrMnuFile", u"Toimik", named), "");
-  EXPECT_NE(conventions::host_text_problem("GetTrMnuFile", u"Toimik"), "");
+  EXPECT_NE(conventions::host_text_problem("GetTrMnuFile", u"Toimik", source_rules()), "");
 }
 
 // The pack's own texts are free to change; the host's are not.
@@ -102,10 +105,10 @@ TEST(HostTexts, TheTextsThePackWroteChangeFreely) {
   std::vector<Entry> entries(catalogue::compiled().begin(), catalogue::compiled().end());
   std::size_t own = 0;
   for (Entry& e : entries)
-    if (!catalogue::host_text(e.key) && !catalogue::identity_form(e.key))
+    if (!host_text(e.key) && !catalogue::identity_form(e.key))
       e.text = u"Uus tekst", ++own;
-  EXPECT_EQ(own, 360u);
-  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(entries)), "");
+  EXPECT_EQ(own, 361u); // and the credit
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(entries, source_rules())), "");
 }
 
 struct Form {
@@ -114,12 +117,14 @@ struct Form {
   bool keeps;
 };
 
-// Each identity entry in and out of its form; a version is one the configure
-// step takes exactly when check takes it.
+// Each identity entry in and out of its form, or held as the host's text; a
+// version is one the configure step takes exactly when check takes it.
 TEST(IdentityForms, EachEntryInAndOutOfItsForm) {
   const Form forms[] = {
       {"GetTrDate", u"15/09/2005", true},
       {"GetTrDate", u"29/02/2024", true},
+      {"GetTrDate", u"29/02/2000", true}, // a leap year, every 400 years
+      {"GetTrDate", u"29/02/1900", false},
       {"GetTrDate", u"29/02/2023", false},
       {"GetTrDate", u"31/02/2005", false},
       {"GetTrDate", u"31/04/2005", false},
@@ -139,6 +144,7 @@ TEST(IdentityForms, EachEntryInAndOutOfItsForm) {
       {"GetTrVersion", u"v1.5", false},
       {"GetTrVersion", u"", false},
       {"GetCompatibility", u"2.0", true},
+      {"GetCompatibility", u"3.0", false}, // the host's level, not a release fact
       {"GetCompatibility", u"2", false},
       {"GetTrCode", u"ET", true},
       {"GetTrCode", u"EN", false},
@@ -150,13 +156,16 @@ TEST(IdentityForms, EachEntryInAndOutOfItsForm) {
       {"GetTrCharset", u"ANSI", false},
       {"GetTrDefaultFont", u"Arial", false},
       {"GetTrTranslation", u"Mari Maasikas", true},
-      {"GetTrTranslation", u"", false},
-      {"GetTrMnuFile", u"anything", true},
+      {"GetTrTranslation", u"Jaan Tamm", true}, // the credit is free
+      {"GetTrMnuFile", u"Fail", true},
+      {"GetTrMnuFile", u"Faiz", false}, // of the same length
+      {"GetTrMnuNew", u"Uus", true},    // the pack's own
   };
-  for (const Form& f : forms)
-    EXPECT_EQ(catalogue::identity_problem(f.key, f.text).empty(), f.keeps)
-        << f.key << " " << report::quoted(f.text) << ": "
-        << catalogue::identity_problem(f.key, f.text);
+  for (const Form& f : forms) {
+    const std::string problem = conventions::host_text_problem(f.key, f.text, source_rules());
+    EXPECT_EQ(problem.empty(), f.keeps)
+        << f.key << " " << report::quoted(f.text) << ": " << problem;
+  }
   const std::optional<catalogue::Date> d = catalogue::date_of(u"29/02/2024");
   ASSERT_TRUE(d);
   EXPECT_EQ(d->day * 1000000 + d->month * 10000 + d->year, 29022024);

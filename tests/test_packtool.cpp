@@ -15,6 +15,7 @@
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
+#include "tests/support/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
 #include "tests/support/pack.h"
@@ -37,7 +38,7 @@ Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::
 }
 
 std::string finding_lines(std::span<const catalogue::Entry> entries) {
-  return support::finding_lines(conventions::check(entries));
+  return support::finding_lines(conventions::check(entries, source_rules()));
 }
 
 TEST(PackTool, SourcesParseToTheCompiledCatalogue) {
@@ -88,6 +89,10 @@ TEST(PackTool, CheckNamesFileLineKeyAndRuleInAFixtureTable) {
                                                 "ENTRY(GetTrMnuExit, u\"V\\elju\")\n"
                                                 "ENTRY(GetTrMnuNew u\"Uus\")\n"
                                                 "ENTRY(GetTrMnuRevert, u\"Taasta\")  // a note\n";
+  for (const char* file : verdict::kRuleFiles) {
+    fs::create_directories((repo / file).parent_path());
+    fs::copy_file(fs::path(ZEVIK_SOURCE_DIR) / file, repo / file);
+  }
   const Result run = packtool({"check", repo.string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
@@ -117,8 +122,9 @@ TEST(PackTool, CheckNamesFileLineKeyAndRuleInAFixtureTable) {
                               packtool({"check", "menu.def"}, repo / "catalogue")}) {
     EXPECT_EQ(alone.status, 1);
     EXPECT_EQ(alone.err, "");
-    // three texts of the host's changed: each is a finding of the host-text guard too
-    EXPECT_EQ(alone.out, own + "6 entries, 9 findings\n");
+    // three texts of the host's changed: each is a finding of the host-text guard
+    // too; and "ge" after the no-break space is no word
+    EXPECT_EQ(alone.out, own + "6 entries, 10 findings\n");
   }
 }
 
@@ -127,7 +133,7 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
   const auto catalogue = catalogue::compiled();
   // the last table that holds a text of the pack's own
   const auto last_own = std::find_if(catalogue.rbegin(), catalogue.rend(), [](const auto& e) {
-    return !catalogue::host_text(e.key) && !e.text.empty();
+    return !host_text(e.key) && !e.text.empty();
   });
   const std::string table(last_own->file);
   std::vector<catalogue::Entry> own;
@@ -142,9 +148,8 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
 
   // a copy with a space planted at the end of its first text of the pack's own
   // (the host's texts are fixed, and a change to one is a second finding)
-  const catalogue::Entry& first = *std::find_if(own.begin(), own.end(), [](const auto& e) {
-    return !catalogue::host_text(e.key) && !e.text.empty();
-  });
+  const catalogue::Entry& first = *std::find_if(
+      own.begin(), own.end(), [](const auto& e) { return !host_text(e.key) && !e.text.empty(); });
   const fs::path copy = scratch() / fs::path(table).filename();
   std::vector<std::string> lines = lines_of(read_file(fs::path(ZEVIK_SOURCE_DIR) / table));
   std::string& planted = lines.at(first.line - 1);

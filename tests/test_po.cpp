@@ -564,7 +564,7 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
   EXPECT_EQ(lines.back(), "4 findings, nothing written (5 texts would have changed in 3 tables)");
   std::vector<conventions::Departure> named;
   for (const auto& c : kChanges) {
-    const catalogue::HostText* host = catalogue::host_text(c.key);
+    const catalogue::HostText* host = host_text(c.key);
     ASSERT_NE(host, nullptr) << c.key;
     const catalogue::SourceEntry e = source(c.key);
     const std::u16string_view ours = c.ours;
@@ -584,12 +584,13 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
         << text::in_quotes(ours) << "; expected the line\n  " << says << "\namong\n"
         << r.out;
     EXPECT_EQ(named_line(po, line), "msgstr \"" + std::string(c.msgstr) + "\"") << line;
-    named.push_back({host->key, ours, "a departure of the test's", 1});
+    named.push_back({host->key, std::u16string(ours), "a departure of the test's", 1});
   }
   // named, each departure lets its text stand, and that text alone
+  const conventions::Rules with_named(source_rules().host, named);
   for (const auto& c : kChanges) {
-    EXPECT_EQ(conventions::host_text_problem(c.key, c.ours, named), "") << c.key;
-    EXPECT_NE(conventions::host_text_problem(c.key, std::u16string(c.ours) + u"!", named), "")
+    EXPECT_EQ(conventions::host_text_problem(c.key, c.ours, with_named), "") << c.key;
+    EXPECT_NE(conventions::host_text_problem(c.key, std::u16string(c.ours) + u"!", with_named), "")
         << c.key;
   }
   // a table that strayed from the host's text stops an import of ours too,
@@ -606,7 +607,7 @@ TEST_F(PoFiles, AChangeToAHostsTextIsRefusedUnlessItsDepartureIsNamed) {
   EXPECT_TRUE(said[0].ends_with(
       ": GetTrMnuBlur: the host fixes this text as \"Ähmastamine\" (" +
       std::string(catalogue::kHostTextFile) + ':' +
-      std::to_string(catalogue::host_text("GetTrMnuBlur")->line) +
+      std::to_string(host_text("GetTrMnuBlur")->line) +
       "), but the msgstr has \"Udustamine\": write the host's text into the msgstr, or name the "
       "departure and its reason in lib/conventions/departures.def (" +
       blur.file + ':' + std::to_string(blur.line) + ")"))
@@ -859,7 +860,7 @@ TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
     const std::size_t context = block.find("msgctxt \"");
     ASSERT_NE(context, block.npos) << block;
     const std::string key = block.substr(context + 9, block.find('"', context + 9) - context - 9);
-    const bool host = catalogue::host_text(key) != nullptr;
+    const bool host = host_text(key) != nullptr;
     (host ? hosts : ours)++;
     EXPECT_EQ(block.find(mark) != block.npos, host)
         << key
@@ -870,6 +871,50 @@ TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
   // both kinds were there to tell apart: the pack's own and its identity entries
   EXPECT_GT(hosts, 500u);
   EXPECT_GT(ours, 360u);
+}
+
+// The identity entries say in the PO file whose each is and its form; the
+// import refuses a change to the host's, and a word no dictionary knows, as
+// check does.
+TEST_F(PoFiles, IdentityEntriesSayWhoseTheyAreAndTheImportHoldsWhatCheckHolds) {
+  const std::string po = exported();
+  const auto block_of = [&](const std::string& key) {
+    const std::size_t context = po.find("msgctxt \"" + key + "\"");
+    const std::size_t begin = po.rfind("\n\n", context);
+    return context == po.npos ? "" : po.substr(begin, po.find("\n\n", context) - begin);
+  };
+  const struct {
+    const char* key;
+    const char* says;
+  } notes[] = {
+      {"GetCompatibility", "#. identity entry, the host's own: the compatibility level"},
+      {"GetCompatibility",
+       "#. the host's own text: keep it as the host ships it (an import refuses"},
+      {"GetTrDate", "#. identity entry, the pack's release date, a release fact; its form: a day "
+                    "of the calendar as DD/MM/YYYY"},
+      {"GetTrVersion",
+       "#. identity entry, the pack's version, a release fact; its form: two numbers"},
+      {"GetTrTranslation", "#. identity entry, the pack's credit, free"},
+  };
+  for (const auto& n : notes)
+    EXPECT_NE(block_of(n.key).find(n.says), std::string::npos)
+        << n.key << ": no\n  " << n.says << "\nin" << block_of(n.key);
+
+  const auto before = support::tree_contents(tree_);
+  const struct {
+    const char* key;
+    const char* msgstr;
+    const char* finding;
+  } refused[] = {
+      {"GetCompatibility", "3.0", "GetCompatibility: the host fixes this text as \"2.0\""},
+      {"GetTrMnuNew", "Uue pildji loomine", "GetTrMnuNew: unknown word \"pildji\""},
+  };
+  for (const auto& r : refused) {
+    const Outcome run = imported(with_msgstr(po, r.key, r.msgstr));
+    EXPECT_EQ(run.status, 1) << r.key << "\n" << run.out << run.err;
+    EXPECT_NE(run.out.find(r.finding), std::string::npos) << r.finding << "\nin:\n" << run.out;
+    EXPECT_EQ(support::tree_contents(tree_), before) << r.key;
+  }
 }
 
 } // namespace

@@ -119,21 +119,61 @@ TEST(Spell, WordListRefusesALineThatIsNoWordWithItsLine) {
 }
 
 // A copy of the catalogue with one word added to the text of
-// GetTrMnuCloseAll, checked with the real word list.
+// GetTrMnuCloseAll, checked with the real word list: one unknown word more
+// than the catalogue has, so a new word in the catalogue fails
+// spell.catalogue alone, not this test too.
 TEST(Spell, PlantedTypoIsFoundWithItsKeyAndLine) {
   const SourceTree tree("spell_planted");
+  const Outcome before = packtool_spell({tree.root().string()});
   const catalogue::Entry& planted = entry_of("GetTrMnuCloseAll");
   const std::string row = "ENTRY(GetTrMnuCloseAll, u\"" + utf8(planted.text);
   tree.replace(std::string(planted.file), row + '"', row + " kõjk\"");
 
-  const std::string words = std::string(ZEVIK_SOURCE_DIR) + "/" + spell::kWordList;
-  const Outcome run = packtool_spell({tree.root().string(), "--words", words});
+  const Outcome run = packtool_spell({tree.root().string()});
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_TRUE(run.out.starts_with(position_of(planted) +
-                                  ": GetTrMnuCloseAll: unknown word \"kõjk\" (suggestions: "))
-      << run.out;
-  EXPECT_NE(run.out.find(" words, 1 unknown word\n"), std::string::npos) << run.out;
-  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2) << run.out;
+  std::vector<std::string> added;
+  const std::vector<std::string> had = support::lines_of(before.out);
+  for (const std::string& line : support::lines_of(run.out))
+    if (std::find(had.begin(), had.end(), line) == had.end() && line.find(": ") != line.npos &&
+        line.find(" entries, ") == line.npos)
+      added.push_back(line);
+  ASSERT_EQ(added.size(), 1u) << run.out;
+  EXPECT_TRUE(added.front().starts_with(position_of(planted) +
+                                        ": GetTrMnuCloseAll: unknown word \"kõjk\" (suggestions: "))
+      << added.front();
+  // the count line counts one more
+  const auto unknown = [](const std::string& out) {
+    const std::string count = support::lines_of(out).back();
+    const std::size_t words = count.rfind(" words, ");
+    return count.find("no unknown words") != count.npos
+               ? 0
+               : std::stoi(count.substr(words + std::string(" words, ").size()));
+  };
+  EXPECT_EQ(unknown(run.out), unknown(before.out) + 1) << run.out;
+}
+
+// A file of garbage is not an hour of suggestions: past the first fifty
+// unknown words, each is named without them.
+TEST(Spell, SuggestionsAreLookedUpForTheFirstUnknownWordsAlone) {
+  spell::Dictionary dictionary(spell::kDefaultDictionary);
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 60; ++i)
+    texts.push_back(u"Qzx" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                    std::u16string(1, static_cast<char16_t>(u'a' + i / 26)) + u"vbn");
+  std::vector<catalogue::Entry> entries;
+  for (const std::u16string& t : texts)
+    entries.push_back({"GetTrMnuFile", t, "catalogue/x.def", 1});
+  const spell::Report report = spell::check(entries, dictionary);
+  ASSERT_EQ(report.findings.size(), texts.size());
+  const std::string not_looked_up = "suggestions not looked up past";
+  EXPECT_EQ(report.findings[spell::kMaxLookedUp - 1].problem.find(not_looked_up), std::string::npos)
+      << report.findings[spell::kMaxLookedUp - 1].problem;
+  EXPECT_NE(report.findings[spell::kMaxLookedUp].problem.find(not_looked_up), std::string::npos)
+      << report.findings[spell::kMaxLookedUp].problem;
+  EXPECT_NE(report.findings.back()
+                .problem.find("(suggestions not looked up past 50 unknown words)"),
+            std::string::npos)
+      << report.findings.back().problem;
 }
 
 TEST(Spell, MissingDictionaryIsExit2WithOneLineNamingThePackage) {

@@ -1,6 +1,8 @@
 // The host's call contract, expanded from host_contract.def once.
 #include "lib/catalogue/host_contract.h"
 
+#include <unordered_map>
+
 namespace catalogue {
 namespace {
 
@@ -29,10 +31,14 @@ const Directive* directive_of(std::string_view kind) {
 std::span<const HostCall> host_calls() { return kHostCalls; }
 
 const HostCall* host_call(std::string_view key) {
-  for (const HostCall& c : kHostCalls)
-    if (c.key == key)
-      return &c;
-  return nullptr;
+  static const std::unordered_map<std::string_view, const HostCall*> by_key = [] {
+    std::unordered_map<std::string_view, const HostCall*> all;
+    for (const HostCall& c : kHostCalls)
+      all.emplace(c.key, &c);
+    return all;
+  }();
+  const auto found = by_key.find(key);
+  return found == by_key.end() ? nullptr : found->second;
 }
 
 std::string in_notation(std::string_view kinds) {

@@ -2,6 +2,7 @@
 // nearest host key for a slip.
 #include "lib/catalogue/host_keys.h"
 
+#include "lib/catalogue/sources.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 
@@ -10,12 +11,11 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace catalogue {
 namespace {
 
-// The list of 946 keys is 20 kB; a file a hundred times larger is no key list.
-constexpr std::uintmax_t kMaxKeyListBytes = 2 << 20;
 
 // The edit distance of `a` and `b`, or `bound` when it is `bound` or more: a
 // row whose least value reaches the bound can only grow.
@@ -98,7 +98,7 @@ HostKeys read_host_keys(const std::filesystem::path& repository) {
   HostKeys host;
   files::Refusal refusal;
   const std::optional<std::string> bytes =
-      files::read_file(repository / kHostKeyFile, kMaxKeyListBytes, refusal);
+      files::read_file(repository / kHostKeyFile, kMaxTableBytes, refusal);
   if (!bytes) {
     host.problems.push_back(
         {"", kHostKeyFile, 1,

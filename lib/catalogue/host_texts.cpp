@@ -1,30 +1,37 @@
-// The host's texts, expanded from host_texts.def once.
+// The host's texts, read from host_texts.def of the tree they guard.
 #include "lib/catalogue/host_texts.h"
 
-#include <map>
+#include <algorithm>
+
+#include "lib/catalogue/finding.h"
+#include "lib/catalogue/rule_file.h"
 
 namespace catalogue {
-namespace {
 
-constexpr HostText kHostTexts[] = {
-#define HOST_TEXT(key, text) {#key, text, __LINE__},
-#include "lib/catalogue/host_texts.def"
-#undef HOST_TEXT
-};
+HostTexts read_host_texts(const std::filesystem::path& repository) {
+  HostTexts host;
+  for (RuleCall& c : read_rule_calls(repository, kHostTextFile, "HOST_TEXT", "ku",
+                                     "HOST_TEXT(Key, u\"text\")", host.problems))
+    host.texts.push_back({std::move(c.arguments[0].name), std::move(c.arguments[1].text), c.line});
+  std::vector<std::size_t>& order = host.by_key;
+  for (std::size_t i = 0; i < host.texts.size(); ++i)
+    order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return host.texts[a].key < host.texts[b].key;
+  });
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (const HostText& h = host.texts[order[i]]; h.key == host.texts[order[i - 1]].key)
+      host.problems.push_back({h.key, kHostTextFile, h.line,
+                               "recorded twice, first at " +
+                                   position(kHostTextFile, host.texts[order[i - 1]].line)});
+  return host;
+}
 
-} // namespace
-
-std::span<const HostText> host_texts() { return kHostTexts; }
-
-const HostText* host_text(std::string_view key) {
-  static const std::map<std::string_view, const HostText*> by_key = [] {
-    std::map<std::string_view, const HostText*> all;
-    for (const HostText& h : kHostTexts)
-      all.emplace(h.key, &h);
-    return all;
-  }();
-  const auto found = by_key.find(key);
-  return found == by_key.end() ? nullptr : found->second;
+const HostText* HostTexts::find(std::string_view key) const {
+  const auto at =
+      std::lower_bound(by_key.begin(), by_key.end(), key,
+                       [&](std::size_t i, std::string_view k) { return texts[i].key < k; });
+  return at == by_key.end() || texts[*at].key != key ? nullptr : &texts[*at];
 }
 
 } // namespace catalogue

@@ -1,10 +1,15 @@
 // The texts the host fixes, recorded once apart from the tables in
-// host_texts.def: every catalogue text this pack did not write. The tables
-// must hold them as the host ships them; the pack's own texts are free.
+// host_texts.def: every catalogue text this pack did not write, the identity
+// entries the host reads among them. The tables must hold them as the host
+// ships them; the pack's own texts are free.
 #pragma once
 
-#include <span>
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "lib/catalogue/finding.h"
 
 namespace catalogue {
 
@@ -12,16 +17,23 @@ namespace catalogue {
 inline constexpr const char* kHostTextFile = "lib/catalogue/host_texts.def";
 
 struct HostText {
-  std::string_view key;
-  std::u16string_view text;
+  std::string key;
+  std::u16string text;
   int line; // in kHostTextFile
 };
 
-// In the catalogue's source order.
-std::span<const HostText> host_texts();
+struct HostTexts {
+  std::vector<HostText> texts;   // in the file's order
+  std::vector<Finding> problems; // lines that record no text, keys recorded twice
 
-// The host's text of `key`; null when the text is the pack's own to write
-// (or an identity entry's, which keeps a form instead).
-const HostText* host_text(std::string_view key);
+  // The host's text of `key`; null when the text is the pack's own to write
+  // (or a release fact's, which keeps a form instead).
+  const HostText* find(std::string_view key) const;
+
+  std::vector<std::size_t> by_key; // indices of `texts`, sorted by key
+};
+
+// Reads kHostTextFile of `repository`: HOST_TEXT(Key, u"text") a line.
+HostTexts read_host_texts(const std::filesystem::path& repository);
 
 } // namespace catalogue

@@ -17,8 +17,22 @@ constexpr IdentityForm kForms[] = {
 #undef FORM
 };
 
-// The code the module's name carries: Zevik11_ET.dll.
-constexpr std::u16string_view kModuleCode = u"ET";
+struct Identity {
+  std::string_view key;
+  std::string_view what;
+};
+
+// Whose each identity entry is; the host's texts are guarded as host's texts.
+constexpr Identity kIdentities[] = {
+    {"GetCompatibility", "the host's own: the compatibility level it expects"},
+    {"GetTrLanguage", "the host's own: the language's name as the host lists it"},
+    {"GetTrCode", "the host's own: the language code, as in the module's name Zevik11_ET.dll"},
+    {"GetTrTranslation", "the pack's credit, free: the translator's name"},
+    {"GetTrDate", "the pack's release date, a release fact"},
+    {"GetTrVersion", "the pack's version, a release fact"},
+    {"GetTrCharset", "the host's own: the charset hint, which stays empty"},
+    {"GetTrDefaultFont", "the host's own: the font hint, which stays empty"},
+};
 
 bool keeps(const IdentityForm& form, std::u16string_view text) {
   // a text of any length is a finding, not a slow match
@@ -63,14 +77,22 @@ std::string identity_problem(std::string_view key, std::u16string_view text) {
   if (!form)
     return "";
   const std::string where = " (" + position(kIdentityFormFile, form->line) + ")";
-  const std::string quoted = text::in_quotes(text.substr(0, 64)) + (text.size() > 64 ? "..." : "");
+  const std::string quoted = text::shown(text, 64);
   if (!keeps(*form, text))
     return quoted + " is not " + std::string(form->form) + where;
   if (key == "GetTrDate" && !date_of(text))
     return quoted + " is no day of the calendar; the date is " + std::string(form->form) + where;
-  if (key == "GetTrCode" && text != kModuleCode)
-    return quoted + " is not the code in the module's name Zevik11_ET.dll, " +
-           text::in_quotes(kModuleCode);
+  return "";
+}
+
+std::string identity_note(std::string_view key) {
+  for (const Identity& i : kIdentities)
+    if (i.key == key) {
+      std::string note = "identity entry, " + std::string(i.what);
+      if (const IdentityForm* form = identity_form(key))
+        note += "; its form: " + std::string(form->form);
+      return note;
+    }
   return "";
 }
 

@@ -1,6 +1,7 @@
-// The identity entries' forms: the version, date, code and the rest are the
-// pack's release facts, checked by their form rather than frozen; the one
-// statement of each form, for check, the PO export and the configure step.
+// The identity entries: the date and version are the pack's release facts,
+// checked by their form rather than frozen (the one statement of each form,
+// for check, the PO export and the configure step); the host's own among
+// them are host's texts; the credit is free.
 #pragma once
 
 #include <optional>
@@ -27,6 +28,10 @@ const IdentityForm* identity_form(std::string_view key);
 // What is wrong with `text` as the text of the identity entry `key`, in words
 // for a translator; empty when it keeps its form, or `key` is no identity entry.
 std::string identity_problem(std::string_view key, std::u16string_view text);
+
+// What the identity entry `key` is, for a translator's note beside it: whose
+// it is, and the form of a release fact; empty for any other key.
+std::string identity_note(std::string_view key);
 
 struct Date {
   int day, month, year;

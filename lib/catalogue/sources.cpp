@@ -19,10 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Deeper than the catalogue ever nests; a circle is found before it.
-constexpr int kMaxDepth = 8;
-
-// Far beyond the largest table; a larger file is no table.
+// The compiler's limit of nested #includes (200), less the pack's source
+// that includes tables.def: a chain it builds is read, one deeper refused.
+constexpr int kMaxDepth = 199;
 
 // A line of a table, read left to right.
 class Cursor {
@@ -246,15 +245,21 @@ private:
     const std::string reached = identity(target);
     const auto circle = std::find_if(chain_.begin(), chain_.end(),
                                      [&](const Reading& r) { return r.identity == reached; });
-    if (circle != chain_.end() || depth >= kMaxDepth) {
+    if (circle != chain_.end()) {
       std::string names;
-      for (auto r = circle == chain_.end() ? chain_.begin() : circle; r != chain_.end(); ++r)
+      for (auto r = circle; r != chain_.end(); ++r)
         names += text::notation(Cursor(r->file).rest_as_text(), false) + " -> ";
       return problem(from, line, "",
                      "the tables include one another in a circle: " + names +
                          text::notation(Cursor(target).rest_as_text(), false) +
                          ": take this #include out");
     }
+    if (depth + 1 >= kMaxDepth)
+      return problem(from, line, "",
+                     "the tables are nested more than " + std::to_string(kMaxDepth) +
+                         " deep, more than the compiler reads: include " +
+                         text::notation(Cursor(target).rest_as_text(), false) +
+                         " from a table nearer catalogue/tables.def");
     if (target == beside && read(beside, depth + 1))
       return;
     if (!fs::is_regular_file(root_ / name) || !read(name, depth + 1))

@@ -2,6 +2,7 @@
 // them: what the translators' tool checks before anything is compiled.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@
 
 namespace catalogue {
 
-// Far beyond the largest table; more than this is read no further.
+// Far beyond the largest table or rule file; a larger file is no table.
 inline constexpr std::uintmax_t kMaxTableBytes = 4 << 20;
 
 struct SourceEntry {

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <regex>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "lib/catalogue/host_contract.h"
 #include "lib/catalogue/host_keys.h"
@@ -19,39 +20,12 @@ using catalogue::Entry;
 using catalogue::Finding;
 using catalogue::kMaxLength;
 
-enum class Rule {
-  LowerCaseStart,
-  FullStop,
-  UnspacedMark,
-  UnspacedColon,
-  DegreeSign,
-  Apostrophe,
-  Ampersand,
-  ZCaron,
-  Eth,
-  EmptyLine,
-  BarePercent,
-  EmptyText,
-  IrregularKey,
-};
-
-struct Allowance {
-  Rule rule;
-  std::string_view key;
-};
-
-constexpr Allowance kAllowances[] = {
-#define ALLOW(rule, key) {Rule::rule, #key},
-#include "lib/conventions/exceptions.def"
-#undef ALLOW
-};
-
 constexpr char16_t kBreak = u'\r';
 
-bool allowed(Rule rule, std::string_view key) {
-  return std::any_of(std::begin(kAllowances), std::end(kAllowances),
-                     [&](const Allowance& a) { return a.rule == rule && a.key == key; });
-}
+constexpr std::string_view kKeyLength = "key is not 8 to 29 characters long";
+constexpr std::string_view kKeyGrammar =
+    "key follows neither the key grammar (Get, Tr, a family code, an item in capitalised "
+    "English words) nor the list of irregular keys";
 
 bool is_label(std::string_view key) {
   return key.starts_with("GetTrLbl") || key.starts_with("GetTrlLbl") || key == "GetTrButtonsSize" ||
@@ -76,17 +50,39 @@ bool in_character_set(char16_t c) {
          std::u16string_view::npos;
 }
 
-// What the catalogue writes instead of the characters translators reach for.
-std::string instead_of(char16_t c) {
-  if (std::u16string_view(u"\u201c\u201d\u201e\u00ab\u00bb").find(c) != std::u16string_view::npos)
-    return ": write a plain double quote \\\" (around a %s placeholder only)";
-  if (std::u16string_view(u"\u2018\u2019\u201a").find(c) != std::u16string_view::npos)
-    return ": write the plain apostrophe ' where one is allowed";
-  if (c == u'\u0161' || c == u'\u0160')
-    return std::string(": write ") + (c == u'\u0161' ? "sh" : "Sh");
-  if (c == u'\u2026')
-    return ": no text carries an ellipsis, and three dots are not used either";
-  return "";
+bool one_of(char32_t c, std::u16string_view set) {
+  return c <= 0xFFFF && set.find(static_cast<char16_t>(c)) != set.npos;
+}
+
+// A character the catalogue does not use, named so that even one that
+// shows as nothing can be found, with what to write instead.
+std::string unused_character(char32_t c, std::u16string_view units, std::u16string_view text,
+                             bool apostrophe_allowed) {
+  std::string what = "text holds " + text::code_point(c);
+  std::string remedy = "leave it out";
+  if (c == 0xA0)
+    what += ", a no-break space, which shows as a plain one", remedy = "write a plain space";
+  else
+    what += " (" + text::notation(units, true) + ")";
+  if (c == u'\t')
+    remedy = "write a space";
+  else if (c == 0x2013 || c == 0x2014)
+    remedy = "write a hyphen -";
+  else if (one_of(c, u"\u201c\u201d\u201e\u00ab\u00bb"))
+    remedy = text.find(u"%s") != text.npos
+                 ? "write a plain double quote \\\" around the %s placeholder"
+                 : "leave it out: only a %s placeholder stands between double quotes";
+  else if (one_of(c, u"\u2018\u2019\u201a"))
+    remedy = apostrophe_allowed ? "write the plain apostrophe '"
+                                : "leave it out: the plain apostrophe only joins a case "
+                                  "ending to the product name, in the texts named for it";
+  else if (c == 0x0161 || c == 0x0160)
+    remedy = std::string("write ") + (c == 0x0161 ? "sh" : "Sh");
+  else if (c == 0x2026)
+    remedy = "leave it out: no text carries an ellipsis, and three dots are not used either";
+  else if (c > 0xFFFF)
+    remedy = "leave it out: no text holds a character beyond the Basic Multilingual Plane";
+  return what + ", a character the catalogue does not use: " + remedy;
 }
 
 // The kinds of argument that a text's directives take, in order, in the
@@ -189,6 +185,8 @@ bool quotes_enclose_placeholders(std::u16string_view text) {
 
 class Checker {
 public:
+  explicit Checker(const Rules& r) : rules(r) {}
+  const Rules& rules;
   std::vector<Finding> findings;
 
   void report(const Entry& e, std::string problem) {
@@ -201,10 +199,9 @@ public:
     const std::string key(e.key);
     // the grammar only for a key of a key's length: the matcher recurses per character
     if (key.size() < 8 || key.size() > 29)
-      report(e, "key is not 8 to 29 characters long");
-    else if (!allowed(Rule::IrregularKey, e.key) && !std::regex_match(key, grammar))
-      report(e, "key follows neither the key grammar (Get, Tr, a family code, an item in "
-                "capitalised English words) nor the list of irregular keys");
+      report(e, std::string(kKeyLength));
+    else if (!rules.allowed("IrregularKey", e.key) && !std::regex_match(key, grammar))
+      report(e, std::string(kKeyGrammar));
   }
 
   void check_characters(const Entry& e) {
@@ -212,41 +209,48 @@ public:
     if (t.size() > kMaxLength)
       report(e, "text is " + std::to_string(t.size()) + " code units long, more than " +
                     std::to_string(kMaxLength));
-    for (char16_t c : t) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const char16_t c = t[i];
+      const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < t.size() && t[i + 1] >= 0xDC00 &&
+                        t[i + 1] <= 0xDFFF;
       if (c == 0)
         report(e, "text holds a zero code unit");
-      else if (c >= 0xD800 && c <= 0xDFFF)
-        report(e, "text holds a surrogate code unit: characters outside the Basic "
-                  "Multilingual Plane are not used");
+      else if (pair) { // one character, one finding
+        report(e, unused_character(0x10000 + ((c - 0xD800) << 10) + (t[i + 1] - 0xDC00),
+                                   t.substr(i, 2), t, false));
+        ++i;
+      } else if (c >= 0xD800 && c <= 0xDFFF)
+        report(e, "text holds a lone surrogate code unit " + text::code_point(c) +
+                      ", which is no character: leave it out");
       else if (c == u'\n')
-        report(e, "text holds a line feed: a line break is a single carriage return");
+        report(e, "text holds a line feed: a line break is a single carriage return, \\r");
       else if (!in_character_set(c))
-        report(e, "text holds " + text::code_point(c) + " (" +
-                      text::notation(std::u16string_view(&c, 1), true) +
-                      "), a character the catalogue does not use" + instead_of(c));
+        report(e, unused_character(c, t.substr(i, 1), t, rules.allowed("Apostrophe", e.key)));
     }
     struct Restricted {
       char16_t c;
-      Rule rule;
+      std::string_view rule;
       const char* problem;
     };
     static constexpr Restricted kRestricted[] = {
-        {u'\u00b0', Rule::DegreeSign, "a degree sign, which only the angle texts hold"},
-        {u'\'', Rule::Apostrophe,
+        {u'\u00b0', "DegreeSign", "a degree sign, which only the angle texts hold"},
+        {u'\'', "Apostrophe",
          "an apostrophe, which only joins a case ending to the product name in the named texts"},
-        {u'&', Rule::Ampersand, "an ampersand, which only the message-box accelerators use"},
-        {u'ž', Rule::ZCaron, "the letter ž, which only one named text holds"},
-        {u'\u00f0', Rule::Eth, "the letter ð, which only the retouch tool's hint holds"},
+        {u'&', "Ampersand", "an ampersand, which only the message-box accelerators use"},
+        {u'ž', "ZCaron",
+         "the letter ž, which only one named text holds: write s, as the host does "
+         "(\"resiim\", not \"režiim\")"},
+        {u'\u00f0', "Eth", "the letter ð, which only the retouch tool's hint holds"},
     };
     for (const Restricted& r : kRestricted)
-      if (t.find(r.c) != std::u16string_view::npos && !allowed(r.rule, e.key))
+      if (t.find(r.c) != std::u16string_view::npos && !rules.allowed(r.rule, e.key))
         report(e, std::string("text holds ") + r.problem);
   }
 
   void check_layout(const Entry& e) {
     const std::u16string_view t = e.text;
     if (t.empty()) {
-      if (!allowed(Rule::EmptyText, e.key))
+      if (!rules.allowed("EmptyText", e.key))
         report(e, "text is empty");
       return;
     }
@@ -258,7 +262,7 @@ public:
       report(e, "text has a line break, which only dialog messages and format strings have");
     if (t.find(u"\r\r\r") != t.npos)
       report(e, "text has three line breaks in a row");
-    else if (t.find(u"\r\r") != t.npos && !allowed(Rule::EmptyLine, e.key))
+    else if (t.find(u"\r\r") != t.npos && !rules.allowed("EmptyLine", e.key))
       report(e, "text has an empty line (two line breaks in a row), which only the property "
                 "texts have");
     if (t.front() == u' ')
@@ -267,7 +271,7 @@ public:
       report(e, "text ends with a space");
     if (t.find(u"  ") != t.npos)
       report(e, "text has two spaces in a row");
-    if (is_lower_case(t.front()) && !allowed(Rule::LowerCaseStart, e.key))
+    if (is_lower_case(t.front()) && !rules.allowed("LowerCaseStart", e.key))
       report(e, "text begins with a lower-case letter; only unit words, month names and "
                 "the named blend mode do");
   }
@@ -276,9 +280,9 @@ public:
     const std::u16string_view t = e.text;
     for (std::size_t i = 0; i < t.size(); ++i) {
       const bool spaced = i > 0 && t[i - 1] == u' ';
-      if (t[i] == u':' && !spaced && !allowed(Rule::UnspacedColon, e.key))
+      if (t[i] == u':' && !spaced && !rules.allowed("UnspacedColon", e.key))
         report(e, "a colon without a space before it; labels end in \" :\"");
-      if ((t[i] == u'?' || t[i] == u'!') && !spaced && !allowed(Rule::UnspacedMark, e.key))
+      if ((t[i] == u'?' || t[i] == u'!') && !spaced && !rules.allowed("UnspacedMark", e.key))
         report(e, std::string("a ") + (t[i] == u'?' ? "question" : "exclamation") +
                       " mark without a space before it");
     }
@@ -286,10 +290,12 @@ public:
       report(e, "a question mark outside the dialog messages");
     if (t.ends_with(u" :") && !is_label(e.key))
       report(e, "ends in \" :\" like a field label, but is not a label");
-    if (t.ends_with(u'.') && !is_dialog_message(e.key) && !allowed(Rule::FullStop, e.key))
+    // three dots at the end are the ellipsis finding alone
+    if (t.ends_with(u'.') && !t.ends_with(u"...") && !is_dialog_message(e.key) &&
+        !rules.allowed("FullStop", e.key))
       report(e, "ends in a full stop, which only messages do");
     if (t.find(u"...") != t.npos)
-      report(e, "three dots: no text carries an ellipsis");
+      report(e, "three dots: no text carries an ellipsis: leave them out");
     if (!quotes_enclose_placeholders(t))
       report(e, "a double quote that does not enclose a %s placeholder");
     if (!angle_brackets_paired(t))
@@ -300,7 +306,7 @@ public:
   void check_directives(const Entry& e) {
     bool any = false, bad = false;
     const std::string kinds = arguments_of(e.text, any, bad);
-    if (bad && !(allowed(Rule::BarePercent, e.key) && !any))
+    if (bad && !(rules.allowed("BarePercent", e.key) && !any))
       report(e, "a percent sign that begins no directive: the directives are %d %s %f %.2f, "
                 "and a literal percent sign is written %%");
     const catalogue::HostCall* call = catalogue::host_call(e.key);
@@ -314,17 +320,12 @@ public:
 
 } // namespace
 
-std::vector<Finding> check(std::span<const Entry> entries) {
-  Checker checker;
-  std::map<std::string, const Entry*> by_folded_key;
-  std::map<std::string_view, const Entry*> by_key;
-  std::map<std::u16string_view, const Entry*> by_text;
-  std::map<std::string_view, std::size_t> group_of;
-  const std::span<const SharedGroup> groups = shared_groups();
-  for (std::size_t g = 0; g < groups.size(); ++g)
-    for (std::string_view key : groups[g].keys)
-      group_of[key] = g + 1;
+bool is_key_form(const Finding& f) { return f.problem == kKeyLength || f.problem == kKeyGrammar; }
 
+std::vector<Finding> check(std::span<const Entry> entries, const Rules& rules) {
+  Checker checker(rules);
+  std::unordered_map<std::string, const Entry*> by_folded_key;
+  std::unordered_set<std::string_view> keys;
   for (const Entry& e : entries) {
     checker.check_key(e);
     checker.check_characters(e);
@@ -336,22 +337,11 @@ std::vector<Finding> check(std::span<const Entry> entries) {
     // a key declared twice is the key contract's finding (check_keys)
     if (auto [it, fresh] = by_folded_key.emplace(folded, &e); !fresh && it->second->key != e.key)
       checker.report(e, "key differs only in case from " + std::string(it->second->key));
-    by_key.emplace(e.key, &e);
-
-    if (e.text.empty())
-      continue;
-    if (auto [it, fresh] = by_text.emplace(e.text, &e); !fresh) {
-      const std::size_t mine = group_of.count(e.key) ? group_of[e.key] : 0;
-      if (mine == 0 || mine != (group_of.count(it->second->key) ? group_of[it->second->key] : 0))
-        checker.report(e, "same text as " + std::string(it->second->key) +
-                              ", but the two are not listed as sharing a text");
-    }
+    keys.insert(e.key);
   }
-
-  for (const SharedGroup& group : groups)
-    check_shared(group, by_key, checker.findings);
+  check_shared(entries, rules, checker.findings);
   for (const catalogue::HostCall& c : catalogue::host_calls())
-    if (!by_key.count(c.key))
+    if (!keys.count(c.key))
       checker.findings.push_back({std::string(c.key), catalogue::kHostContractFile, c.line,
                                   "the host calls this key, but the catalogue lacks it"});
   return checker.findings;

@@ -1,8 +1,9 @@
-// The conventions that every key and text of the catalogue keeps: the tests
-// run them over the compiled-in catalogue, the translators' tool over the
-// table sources.
+// The conventions that every key and text of the catalogue keeps, with the
+// rules that name their exceptions: the tools and the tests read those from
+// the tree they check, so that an edit to a rule file holds at once.
 #pragma once
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,48 +11,80 @@
 
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/finding.h"
+#include "lib/catalogue/host_texts.h"
 
 namespace conventions {
+
+// Where the rule files lie, relative to the repository.
+inline constexpr const char* kDepartureFile = "lib/conventions/departures.def";
+inline constexpr const char* kSharedTextFile = "lib/conventions/shared_texts.def";
+inline constexpr const char* kExceptionFile = "lib/conventions/exceptions.def";
 
 // A text of the host's that the pack ships otherwise on purpose, named with
 // its reason in kDepartureFile.
 struct Departure {
-  std::string_view key;
-  std::u16string_view text; // what the table holds instead of the host's text
-  std::string_view reason;
+  std::string key;
+  std::u16string text; // what the table holds instead of the host's text
+  std::string reason;
   int line; // in kDepartureFile
 };
-inline constexpr const char* kDepartureFile = "lib/conventions/departures.def";
-std::span<const Departure> departures();
+
+// The keys that kSharedTextFile lists as sharing one text, with its line.
+struct SharedGroup {
+  std::vector<std::string> keys;
+  int line;
+};
+
+// Everything the rule files of a tree say, each looked up by key through an
+// index built once.
+class Rules {
+public:
+  catalogue::HostTexts host;
+  std::vector<Departure> departures;
+  std::vector<SharedGroup> groups;
+  // lines of the rule files that say nothing they mean
+  std::vector<catalogue::Finding> problems;
+
+  // Whether kExceptionFile lets `key` depart from the rule `rule` (its name there).
+  bool allowed(std::string_view rule, std::string_view key) const;
+  const Departure* departure(std::string_view key) const;
+  // The group that lists `key`; null when it shares its text with none.
+  const SharedGroup* group_of(std::string_view key) const;
+
+  // Takes the rules of `repository`'s rule files.
+  explicit Rules(const std::filesystem::path& repository);
+  // The given host's texts and departures alone: no exceptions, no groups.
+  Rules(catalogue::HostTexts host, std::vector<Departure> departures);
+
+private:
+  void index();
+  std::vector<std::string> allowances_;                                      // "Rule Key", sorted
+  std::vector<std::pair<std::string, std::size_t>> departure_of_, group_of_; // sorted by key
+};
 
 // Every way in which the entries break the conventions; empty when they keep them.
-std::vector<catalogue::Finding> check(std::span<const catalogue::Entry> entries);
+std::vector<catalogue::Finding> check(std::span<const catalogue::Entry> entries,
+                                      const Rules& rules);
 
-// Every entry that departs from the host's text beyond the departures `named`,
-// every identity entry out of its form, and every line of `named` that names
-// no text of the host's.
+// Every entry that departs from the host's text beyond the departures named,
+// every identity entry out of its form, and every departure that names no
+// text of the host's.
 std::vector<catalogue::Finding> check_host_texts(std::span<const catalogue::Entry> entries,
-                                                 std::span<const Departure> named = departures());
+                                                 const Rules& rules);
 
-// Both: what packtool check and the build hold the catalogue to.
-std::vector<catalogue::Finding> check_all(std::span<const catalogue::Entry> entries);
+// The rule files' own problems, then both: what packtool check and the build
+// hold the catalogue to, but for its spelling.
+std::vector<catalogue::Finding> check_all(std::span<const catalogue::Entry> entries,
+                                          const Rules& rules);
+
+// Whether `f` is about the form of its key (its length or grammar), which a
+// finding that guesses the host key meant makes needless.
+bool is_key_form(const catalogue::Finding& f);
 
 // Whether `text` may stand as the text of `key`, as check rules: empty when
 // the key's text is the pack's own to write, when `text` is the host's text
-// or the departure `named` for the key; else what is wrong and what to do,
-// quoting both texts. For an identity entry, what is wrong with its form.
-std::string host_text_problem(std::string_view key, std::u16string_view text,
-                              std::span<const Departure> named = departures());
-
-// Where the groups of keys that share one text are listed, relative to the repository.
-inline constexpr const char* kSharedTextFile = "lib/conventions/shared_texts.def";
-
-// The groups of keys that kSharedTextFile lists as sharing one text, each
-// with its line in that file.
-struct SharedGroup {
-  std::vector<std::string_view> keys;
-  int line;
-};
-std::span<const SharedGroup> shared_groups();
+// or the departure named for the key; else what is wrong and what to do,
+// quoting both texts. For a release fact, what is wrong with its form.
+std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules);
 
 } // namespace conventions

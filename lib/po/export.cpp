@@ -26,17 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using catalogue::BadInput;
 
-std::vector<std::string> shared_with(std::string_view key) {
-  for (const conventions::SharedGroup& group : conventions::shared_groups()) {
-    if (std::find(group.keys.begin(), group.keys.end(), key) == group.keys.end())
-      continue;
-    std::vector<std::string> others;
-    for (std::string_view k : group.keys)
+std::vector<std::string> shared_with(const conventions::Rules& rules, std::string_view key) {
+  std::vector<std::string> others;
+  if (const conventions::SharedGroup* group = rules.group_of(key))
+    for (std::string_view k : group->keys)
       if (k != key)
         others.emplace_back(k);
-    return others;
-  }
-  return {};
+  return others;
 }
 
 // What the host passes, in the notation a translator reads in the texts.
@@ -57,12 +53,14 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
   std::string lines;
   if (std::string s = catalogue.section(e); !s.empty())
     lines += "section: " + s + '\n';
-  if (const catalogue::HostText* host = catalogue::host_text(e.key)) {
+  if (const std::string note = catalogue::identity_note(e.key); !note.empty())
+    lines += note + '\n';
+  if (const catalogue::HostText* host = catalogue.rules.host.find(e.key)) {
     if (host->text == e.text)
       lines += std::string("the host's own text: keep it as the host ships it (an import refuses "
                            "a change unless ") +
                conventions::kDepartureFile + " names it)\n";
-    else if (conventions::host_text_problem(e.key, e.text).empty())
+    else if (conventions::host_text_problem(e.key, e.text, catalogue.rules).empty())
       lines += "the host's own text is " + text::in_quotes(host->text) +
                "; the pack departs from it on purpose (" + conventions::kDepartureFile + ")\n";
     else
@@ -75,7 +73,7 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
       lines += passes + ", in this order\n";
   if (e.text.find(u"%%") != e.text.npos)
     lines += "%% is a percent sign shown as it is\n";
-  if (const std::vector<std::string> keys = shared_with(e.key); !keys.empty()) {
+  if (const std::vector<std::string> keys = shared_with(catalogue.rules, e.key); !keys.empty()) {
     std::string list;
     for (const std::string& k : keys)
       list += (list.empty() ? "" : ", ") + k;

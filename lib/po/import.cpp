@@ -216,7 +216,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       result.findings.push_back(f);
       continue;
     }
-    const catalogue::HostText* host = catalogue::host_text(f.key);
+    const catalogue::HostText* host = tree.rules.host.find(f.key);
     result.findings.push_back({f.key, shown, in_po->second,
                                in_po_terms(f.problem, host && host->text == e->text),
                                catalogue::Position{f.file, f.line}});

@@ -2,10 +2,10 @@
 #include "lib/po/tree.h"
 
 #include "lib/catalogue/finding.h"
-#include "lib/conventions/tree.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
+#include "lib/verdict/verdict.h"
 
 namespace po {
 namespace {
@@ -50,7 +50,7 @@ std::string_view Table::line(int n) const {
   return l;
 }
 
-Tree::Tree(const fs::path& repository) : root(repository) {
+Tree::Tree(const fs::path& repository) : root(repository), rules(repository) {
   sources = catalogue::read_sources(repository);
   // a missing or broken list is among the problems, refused below
   host = catalogue::read_host_keys(repository);
@@ -77,7 +77,7 @@ std::vector<catalogue::Finding> Tree::findings(const Changes& changes) const {
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
-  return conventions::check_sources(root, would_be);
+  return verdict::check_sources(root, would_be, rules);
 }
 
 const catalogue::SourceEntry* Tree::entry(std::string_view key) const {

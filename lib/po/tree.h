@@ -14,6 +14,7 @@
 
 #include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
 
 namespace po {
 
@@ -36,6 +37,7 @@ struct Tree {
   std::map<std::string, Table> tables;
   std::map<std::string, std::size_t, std::less<>> index; // key -> entry
   catalogue::HostKeys host;
+  conventions::Rules rules; // as the tree's rule files have them
 
   explicit Tree(const std::filesystem::path& repository);
 

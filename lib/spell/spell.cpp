@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <sstream>
 
 #include "lib/catalogue/host_contract.h"
+#include "lib/catalogue/rule_file.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -21,8 +23,6 @@ namespace fs = std::filesystem;
 
 // Hunspell takes no longer word; nothing in the catalogue comes near it.
 constexpr std::size_t kMaxWordBytes = 100;
-// Far beyond any word list the pack would keep.
-constexpr std::uintmax_t kMaxListBytes = 1 << 20;
 
 // Latin letters, the Estonian ones and š, ž among them; everything else
 // separates words.
@@ -46,6 +46,27 @@ std::vector<std::u16string_view> parts_of(std::u16string_view word) {
       return parts;
     start = hyphen + 1;
   }
+}
+
+// A word or a suggestion as the dictionary gave it, in the tables' notation
+// and cut, so a finding stays one line whatever the dictionary holds.
+std::string shown_word(std::string_view bytes) { return text::outside(bytes, kMaxWordBytes); }
+
+// An unknown word as the checker's finding, at its entry's line, with
+// Hunspell's suggestions where they were looked up.
+catalogue::Finding unknown_word(const catalogue::Entry& e, std::u16string_view word,
+                                const std::vector<std::string>* suggestions) {
+  std::string suggested;
+  if (suggestions)
+    for (const std::string& s : *suggestions)
+      suggested += (suggested.empty() ? "" : ", ") + shown_word(s);
+  return {std::string(e.key), std::string(e.file), e.line,
+          "unknown word \"" + shown_word(text::utf8(word)) + "\" (" +
+              (!suggestions       ? "suggestions not looked up past " +
+                                        std::to_string(kMaxLookedUp) + " unknown words"
+               : suggested.empty() ? "no suggestions"
+                                   : "suggestions: " + suggested) +
+              "): mend it, or add it to " + kWordList + " if it is right"};
 }
 
 } // namespace
@@ -131,31 +152,43 @@ Dictionary::Dictionary(const fs::path& stem) {
 
 Dictionary::~Dictionary() = default;
 
-void Dictionary::add_words(const fs::path& list) {
-  files::Refusal refusal;
-  const std::optional<std::string> all = files::read_file(list, kMaxListBytes, refusal);
-  if (!all && refusal.kind == files::Refusal::kTooLarge)
-    throw BadInput("the word list " + list.string() + " is over 1 MiB: is it a word list?");
-  if (!all)
-    throw BadInput("cannot read the word list " + list.string());
-  std::istringstream lines(*all);
-  int number = 0;
-  for (std::string line; std::getline(lines, line);) {
-    ++number;
-    const std::string where = catalogue::position(list.string(), number) + ": ";
-    std::string_view rest = number == 1 ? text::without_bom(line) : line;
-    const std::string word(text::trimmed(rest.substr(0, rest.find('#'))));
+bool Dictionary::add_words(const fs::path& repository, const std::string& file,
+                           std::vector<catalogue::Finding>& problems) {
+  const std::size_t before = problems.size();
+  const std::vector<catalogue::RuleText> lines =
+      catalogue::read_rule_lines(repository, file, "#", problems);
+  if (problems.size() > before)
+    return false;
+  const auto refuse = [&](int line, const std::string& word, const std::string& why) {
+    std::string what(1, '"');
+    what.append(shown_word(word)).append("\" ").append(why);
+    what.append(": write one word a line, in the case the texts use");
+    problems.push_back({"", file, line, std::move(what)});
+  };
+  for (const catalogue::RuleText& line : lines) {
+    const std::string_view word =
+        text::trimmed(std::string_view(line.text).substr(0, line.text.find('#')));
     if (word.empty())
       continue;
     const auto encoded = (*to_dictionary_)(word);
     const std::optional<std::u16string> units = text::utf16(word);
     if (!encoded || !units)
-      throw BadInput(where + "\"" + word + "\" is not valid UTF-8 or has a letter the " +
-                     hunspell_->get_dict_encoding() + " dictionary lacks");
-    if (word.size() > kMaxWordBytes || !std::all_of(units->begin(), units->end(), is_letter))
-      throw BadInput(where + "\"" + word + "\" is not one word of letters");
-    hunspell_->add(*encoded);
+      refuse(line.line, std::string(word),
+             "is not valid UTF-8 or has a letter the " + hunspell_->get_dict_encoding() +
+                 " dictionary lacks");
+    else if (word.size() > kMaxWordBytes || !std::all_of(units->begin(), units->end(), is_letter))
+      refuse(line.line, std::string(word), "is not one word of letters");
+    else
+      hunspell_->add(*encoded);
   }
+  return true;
+}
+
+void Dictionary::add_words(const fs::path& list) {
+  std::vector<catalogue::Finding> problems;
+  add_words({}, list.string(), problems);
+  if (!problems.empty())
+    throw BadInput(catalogue::finding_line(problems.front()));
 }
 
 bool Dictionary::knows_whole(std::u16string_view word) {
@@ -184,8 +217,15 @@ std::vector<std::string> Dictionary::suggestions(std::u16string_view word, std::
 }
 
 Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictionary) {
+  std::vector<catalogue::Entry> views;
+  for (const catalogue::SourceEntry& e : entries)
+    views.push_back({e.key, e.text, e.file, e.line});
+  return check(views, dictionary);
+}
+
+Report check(std::span<const catalogue::Entry> entries, Dictionary& dictionary) {
   Report report;
-  for (const catalogue::SourceEntry& e : entries) {
+  for (const catalogue::Entry& e : entries) {
     std::vector<std::u16string> unknown;
     for (const std::u16string& word : words_of(e.text)) {
       ++report.words;
@@ -197,17 +237,52 @@ Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictio
           unknown.emplace_back(part);
     }
     for (const std::u16string& word : unknown) {
-      // in the tables' notation, so a finding stays one line whatever the dictionary holds
-      std::string suggested;
-      for (const std::string& s : dictionary.suggestions(word))
-        suggested += (suggested.empty() ? "" : ", ") + text::outside(s, kMaxWordBytes);
-      report.findings.push_back(
-          {e.key, e.file, e.line,
-           "unknown word \"" + text::outside(text::utf8(word), kMaxWordBytes) + "\" (" +
-               (suggested.empty() ? "no suggestions" : "suggestions: " + suggested) + ")"});
+      if (report.findings.size() >= kMaxLookedUp) {
+        report.findings.push_back(unknown_word(e, word, nullptr));
+        continue;
+      }
+      const std::vector<std::string> suggestions = dictionary.suggestions(word);
+      report.findings.push_back(unknown_word(e, word, &suggestions));
     }
   }
   return report;
+}
+
+std::vector<catalogue::Finding> check_spelling(const fs::path& repository,
+                                               std::span<const catalogue::Entry> entries) {
+  // Loading the dictionary costs more than checking the catalogue: one asked
+  // again for the same word list (an import checking change after change)
+  // reuses it.
+  struct Loaded {
+    std::string words;
+    std::unique_ptr<Dictionary> dictionary;
+    std::vector<catalogue::Finding> problems;
+  };
+  static std::mutex mutex;
+  static Loaded last;
+  const std::lock_guard<std::mutex> lock(mutex);
+  files::Refusal refusal;
+  const std::optional<std::string> words =
+      files::read_file(repository / kWordList, catalogue::kMaxTableBytes, refusal);
+  if (!last.dictionary || !words || *words != last.words) {
+    last = {};
+    last.dictionary = std::make_unique<Dictionary>(kDefaultDictionary);
+    last.dictionary->add_words(repository, kWordList, last.problems);
+    if (words)
+      last.words = *words;
+    else
+      last.dictionary.reset(); // nothing to reuse
+  }
+  std::vector<catalogue::Finding> findings = last.problems;
+  Dictionary* dictionary = last.dictionary.get();
+  std::unique_ptr<Dictionary> fresh;
+  if (!dictionary) {
+    fresh = std::make_unique<Dictionary>(kDefaultDictionary);
+    dictionary = fresh.get();
+  }
+  for (catalogue::Finding& f : check(entries, *dictionary).findings)
+    findings.push_back(std::move(f));
+  return findings;
 }
 
 } // namespace spell

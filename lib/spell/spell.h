@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/catalogue/finding.h"
 #include "lib/catalogue/sources.h"
 
 class Hunspell;
@@ -43,9 +44,13 @@ public:
   Dictionary(const Dictionary&) = delete;
   Dictionary& operator=(const Dictionary&) = delete;
 
-  // Adds a word list: one word a line, '#' starts a comment. Throws BadInput
-  // for a file it cannot read and for a line that is no single word, with its
-  // file and line.
+  // Adds the word list `file` of `repository` (or a path of its own, with an
+  // empty `repository`): one word a line, '#' starts a comment. A line that
+  // is no single word is a finding at its line, in `problems`, and so is a
+  // list that cannot be read, which makes it false.
+  bool add_words(const std::filesystem::path& repository, const std::string& file,
+                 std::vector<catalogue::Finding>& problems);
+  // The same, but throws BadInput with the first problem.
   void add_words(const std::filesystem::path& list);
 
   // A hyphenated compound is known when the dictionary knows it whole or
@@ -61,8 +66,12 @@ private:
   bool knows_whole(std::u16string_view word);
 };
 
+// Hunspell takes tens of milliseconds to suggest for one word: a check looks
+// up the suggestions of this many unknown words, and names the rest alone.
+inline constexpr std::size_t kMaxLookedUp = 50;
+
 struct Report {
-  // "unknown word "WORD" (suggestions: ...)", in source order
+  // "unknown word "WORD" (suggestions: ...): ...", in source order
   std::vector<catalogue::Finding> findings;
   std::size_t words = 0; // all words checked
 };
@@ -70,5 +79,12 @@ struct Report {
 // Each unknown word of each entry, once per entry; of an unknown compound,
 // the unknown parts.
 Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictionary);
+Report check(std::span<const catalogue::Entry> entries, Dictionary& dictionary);
+
+// Every unknown word of `entries` of the tree `repository`, with the
+// default dictionary and the tree's word list; a word list line that is no
+// word is a finding at its line. Throws BadInput without a dictionary.
+std::vector<catalogue::Finding> check_spelling(const std::filesystem::path& repository,
+                                               std::span<const catalogue::Entry> entries);
 
 } // namespace spell

@@ -125,6 +125,13 @@ std::string read_escape(std::string_view& rest, std::u16string& units) {
   return "";
 }
 
+std::string shown(std::u16string_view units, std::size_t limit) {
+  if (units.size() <= limit)
+    return in_quotes(units);
+  return in_quotes(units.substr(0, limit)) + "... (" + std::to_string(units.size()) +
+         " code units)";
+}
+
 std::size_t literal_end(std::string_view body) {
   for (std::size_t at = 0; at < body.size(); at += body[at] == '\\' ? 2 : 1)
     if (body[at] == '"')

@@ -30,6 +30,11 @@ std::string readable(std::string_view bytes, std::size_t limit);
 // How many characters `bytes` hold, a byte that is no UTF-8 counted as one.
 std::size_t characters(std::string_view bytes);
 
+// Between double quotes, in the notation of the tables, and cut after
+// `limit` code units with the whole length said, so a finding that quotes
+// any text stays one readable line.
+std::string shown(std::u16string_view units, std::size_t limit);
+
 // Reads one escape from `rest`, which starts after its backslash, appends
 // what it stands for to `units` and takes it off `rest`. Empty on success,
 // else what is wrong, in words for a translator.

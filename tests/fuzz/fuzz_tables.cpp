@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const catalogue::Finding& f : sources.problems)
     if (!one_line(f) || f.line < 1)
       __builtin_trap();
-  for (const catalogue::Finding& f : conventions::check(sources.views()))
+  static const conventions::Rules rules(catalogue::HostTexts{}, {});
+  for (const catalogue::Finding& f : conventions::check(sources.views(), rules))
     if (!one_line(f))
       __builtin_trap();
   return 0;

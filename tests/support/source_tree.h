@@ -12,6 +12,8 @@
 #include "lib/catalogue/entry.h"
 #include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/sources.h"
+#include "lib/conventions/conventions.h"
+#include "lib/verdict/verdict.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
 
@@ -24,6 +26,11 @@ public:
     fs::copy(from / "catalogue", root_ / "catalogue");
     fs::copy(from / "entry/identity.def", root_ / "entry/identity.def");
     fs::copy(from / catalogue::kHostKeyFile, root_ / catalogue::kHostKeyFile);
+    // the rule files, which the tools read from the tree they check
+    for (const char* file : verdict::kRuleFiles) {
+      fs::create_directories((root_ / file).parent_path());
+      fs::copy(from / file, root_ / file);
+    }
   }
   ~SourceTree() {
     std::error_code ignored;
@@ -76,4 +83,15 @@ inline const catalogue::Entry& entry_of(std::string_view key) {
 
 inline std::string position_of(const catalogue::Entry& e) {
   return std::string(e.file) + ":" + std::to_string(e.line);
+}
+
+// The rules of the repository's own rule files, read once.
+inline const conventions::Rules& source_rules() {
+  static const conventions::Rules rules(ZEVIK_SOURCE_DIR);
+  return rules;
+}
+
+// The host's text of `key` as the repository records it; null for the pack's own.
+inline const catalogue::HostText* host_text(std::string_view key) {
+  return source_rules().host.find(key);
 }

@@ -1,5 +1,6 @@
 # Runs packtool.exe under Wine on WINDOWS_ARGS and packtool on NATIVE_ARGS:
-# both must end with EXPECTED_STATUS and print the same, something. Without
+# both must end with EXPECTED_STATUS and print the same, something, but for
+# WINDOWS_ADDS, which the Windows tool's output must hold besides. Without
 # NATIVE_ARGS, the Windows tool must end with EXPECTED_STATUS, print nothing,
 # and say on standard error what EXPECTED_ERROR matches.
 execute_process(COMMAND ${WINE} ${WINDOWS_TOOL} ${WINDOWS_ARGS}
@@ -21,6 +22,13 @@ execute_process(COMMAND ${NATIVE_TOOL} ${NATIVE_ARGS}
 if(NOT windows_status STREQUAL EXPECTED_STATUS OR NOT native_status STREQUAL EXPECTED_STATUS)
   message(FATAL_ERROR "packtool ended with ${native_status}, packtool.exe with ${windows_status}, "
     "not ${EXPECTED_STATUS}")
+endif()
+if(DEFINED WINDOWS_ADDS)
+  string(FIND "${windows_out}" "${WINDOWS_ADDS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "packtool.exe does not say \"${WINDOWS_ADDS}\":\n${windows_out}")
+  endif()
+  string(REPLACE "${WINDOWS_ADDS}" "" windows_out "${windows_out}")
 endif()
 if(native_out STREQUAL "")
   message(FATAL_ERROR "packtool printed nothing to compare")

@@ -12,6 +12,7 @@
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
+#include "lib/verdict/verdict.h"
 #include "tools/packtool/subcommand.h"
 
 namespace packtool {
@@ -27,7 +28,7 @@ int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> fi
   output.out +=
       text::counted(sources.entries.size(), "entry", "entries") + ", " +
       (findings.empty() ? "no findings" : text::counted(findings.size(), "finding", "findings")) +
-      '\n';
+      (verdict::spells() ? "" : " (spelling not checked: this tool has no spell checker)") + '\n';
   return findings.empty() ? 0 : 1;
 }
 
@@ -50,7 +51,7 @@ std::string leftover_notes(const fs::path& repository, const catalogue::Sources&
 
 int check_folder(const std::string& path, Output& output) {
   const fs::path repository = catalogue::repository_of(path);
-  conventions::Checked checked = conventions::check_tree(repository);
+  conventions::Checked checked = verdict::check_tree(repository);
   const std::string notes = leftover_notes(repository, checked.sources);
   return report(checked.sources, std::move(checked.findings), output, notes);
 }
@@ -113,8 +114,18 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
   std::set<std::string> read = {name};
   for (const catalogue::SourceEntry& e : sources.entries)
     read.insert(e.file);
+  // The rule files of the table's tree; a table outside any (a copy sent by
+  // mail) takes those of the tree the tool runs in, if it runs in one.
+  const fs::path ruled = repository.empty() ? catalogue::find_repository(".") : repository;
+  // and the rule files' own lines, which rule this table too
+  for (const char* file : verdict::kRuleFiles)
+    read.insert(file);
   std::vector<catalogue::Finding> findings = sources.problems;
-  for (catalogue::Finding& f : conventions::check_all(sources.views()))
+  const catalogue::Sources entries{sources.entries, {}};
+  for (catalogue::Finding& f :
+       ruled.empty() ? conventions::check_sources(
+                           ruled, entries, conventions::Rules(catalogue::HostTexts{}, {}))
+                     : verdict::check_sources(ruled, entries, conventions::Rules(ruled)))
     if (read.count(f.file))
       findings.push_back(std::move(f));
   return report(sources, std::move(findings), output);
@@ -146,15 +157,18 @@ int check(const std::string& path, Output& output) {
 Run add_check(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "check", "Checks the catalogue tables as the build does: their keys against the host's, "
-               "their texts against the catalogue's conventions and the texts the host fixes, and "
-               "the identity entries against their forms.");
+               "their texts against the catalogue's conventions and the texts the host fixes, the "
+               "release facts against their forms and, where the tool has Hunspell (Linux), "
+               "every word against the dictionary and the pack's word list.");
   command->footer(
       "PATH is the pack's source folder, or a folder inside it, and then every table that\n"
       "catalogue/tables.def includes is checked; or it is one table (catalogue/*.def), and\n"
       "then only that table. Without PATH, the current folder. Each finding is printed as\n"
       "FILE:LINE: KEY: what is wrong, FILE from the repository; the last line counts the\n"
-      "entries and findings. Exit status 1 when there is a finding; the build stops at\n"
-      "the same findings.");
+      "entries and findings, and says so when the spelling was not checked. The rule\n"
+      "files (lib/conventions/*.def, lib/catalogue/host_texts.def, lib/spell/words.txt)\n"
+      "are read from the same tree, so an edit to one holds at once. Exit status 1 when\n"
+      "there is a finding; the build stops at the same findings.");
   auto path = std::make_shared<std::string>();
   command->add_option("PATH", *path, "the pack's sources, or one table");
   return [path](Output& output) { return check(*path, output); };

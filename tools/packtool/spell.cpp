@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "lib/catalogue/sources.h"
-#include "lib/conventions/tree.h"
+#include "lib/files/files.h"
 #include "lib/spell/spell.h"
 #include "lib/text/notation.h"
 #include "tools/packtool/subcommand.h"
@@ -41,9 +41,15 @@ Run add_spell(CLI::App& app) {
     const fs::path repository = catalogue::repository_of(options->folder);
     const catalogue::Sources sources = catalogue::read_sources(repository);
     spell::Dictionary dictionary(options->dictionary);
-    dictionary.add_words(options->words.empty() ? repository / spell::kWordList
-                                                : fs::path(options->words));
+    // the tree's own list is a rule file like the others; one named here is wrong input
+    std::vector<catalogue::Finding> listed;
+    if (options->words.empty())
+      dictionary.add_words(repository, spell::kWordList, listed);
+    else
+      dictionary.add_words(files::path_of(options->words));
     const spell::Report report = spell::check(sources.entries, dictionary);
+    for (const catalogue::Finding& f : listed)
+      output.out += catalogue::finding_line(f) + '\n';
     for (const catalogue::Finding& f : report.findings)
       output.out += catalogue::finding_line(f) + '\n';
     const std::size_t n = report.findings.size();
@@ -51,7 +57,7 @@ Run add_spell(CLI::App& app) {
         text::counted(sources.entries.size(), "entry", "entries") + ", " +
         text::counted(report.words, "word", "words") + ", " +
         (n == 0 ? "no unknown words" : text::counted(n, "unknown word", "unknown words")) + '\n';
-    return n ? 1 : 0;
+    return n || !listed.empty() ? 1 : 0;
   };
 }
 

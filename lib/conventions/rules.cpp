@@ -1,0 +1,91 @@
+// The rule files of a tree read into the rules, each indexed once.
+#include <algorithm>
+
+#include "lib/catalogue/rule_file.h"
+#include "lib/conventions/conventions.h"
+#include "lib/conventions/rules.h"
+#include "lib/text/notation.h"
+#include "lib/text/utf.h"
+
+namespace conventions {
+namespace {
+
+template <typename T>
+const T* find(const std::vector<std::pair<std::string, std::size_t>>& index,
+              const std::vector<T>& all, std::string_view key) {
+  const auto at = std::lower_bound(index.begin(), index.end(), key,
+                                   [](const auto& p, std::string_view k) { return p.first < k; });
+  return at == index.end() || at->first != key ? nullptr : &all[at->second];
+}
+
+} // namespace
+
+Rules::Rules(const std::filesystem::path& repository)
+    : host(catalogue::read_host_texts(repository)) {
+  problems = host.problems;
+  for (catalogue::RuleCall& c :
+       catalogue::read_rule_calls(repository, kDepartureFile, "DEPART", "kus",
+                                  "DEPART(Key, u\"text\", \"reason\")", problems))
+    departures.push_back({std::move(c.arguments[0].name), std::move(c.arguments[1].text),
+                          text::utf8(c.arguments[2].text), c.line});
+  for (catalogue::RuleCall& c :
+       catalogue::read_rule_calls(repository, kSharedTextFile, "SAME_TEXT", "kk+",
+                                  "SAME_TEXT(Key, Key[, Key...])", problems)) {
+    SharedGroup& group = groups.emplace_back(SharedGroup{{}, c.line});
+    for (catalogue::RuleArgument& a : c.arguments)
+      group.keys.push_back(std::move(a.name));
+  }
+  for (catalogue::RuleCall& c : catalogue::read_rule_calls(repository, kExceptionFile, "ALLOW",
+                                                           "kk", "ALLOW(Rule, Key)", problems)) {
+    const std::string& rule = c.arguments[0].name;
+    if (std::find(std::begin(kRuleNames), std::end(kRuleNames), rule) != std::end(kRuleNames)) {
+      allowances_.push_back(rule + ' ' + c.arguments[1].name);
+      continue;
+    }
+    std::string names;
+    for (std::string_view r : kRuleNames)
+      names.append(names.empty() ? "" : ", ").append(r);
+    problems.push_back({"", kExceptionFile, c.line,
+                        "no rule is called " + rule.substr(0, 64) + ": the rules are " + names});
+  }
+  index();
+}
+
+Rules::Rules(catalogue::HostTexts texts, std::vector<Departure> named)
+    : host(std::move(texts)), departures(std::move(named)) {
+  index();
+}
+
+void Rules::index() {
+  std::sort(allowances_.begin(), allowances_.end());
+  for (std::size_t i = 0; i < departures.size(); ++i)
+    departure_of_.emplace_back(departures[i].key, i);
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    for (const std::string& key : groups[g].keys)
+      group_of_.emplace_back(key, g);
+  // the first line that names a key is the one that holds
+  std::stable_sort(departure_of_.begin(), departure_of_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(group_of_.begin(), group_of_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::string shown(std::u16string_view text) {
+  return text::shown(text, catalogue::kMaxLength + 16);
+}
+
+bool Rules::allowed(std::string_view rule, std::string_view key) const {
+  std::string wanted(rule);
+  wanted.append(" ").append(key);
+  return std::binary_search(allowances_.begin(), allowances_.end(), wanted);
+}
+
+const Departure* Rules::departure(std::string_view key) const {
+  return find(departure_of_, departures, key);
+}
+
+const SharedGroup* Rules::group_of(std::string_view key) const {
+  return find(group_of_, groups, key);
+}
+
+} // namespace conventions

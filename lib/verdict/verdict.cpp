@@ -1,0 +1,40 @@
+// The whole check, the same on every platform but for the spelling.
+#include "lib/verdict/verdict.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "lib/verdict/spelling.h"
+
+namespace verdict {
+
+conventions::Checked check_tree(const std::filesystem::path& repository) {
+  conventions::Checked checked = conventions::check_tree(repository);
+  for (catalogue::Finding& f : spelling(repository, checked.sources.views()))
+    checked.findings.push_back(std::move(f));
+  return checked;
+}
+
+std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repository,
+                                              const catalogue::Sources& sources,
+                                              const conventions::Rules& rules) {
+  std::vector<catalogue::Finding> findings =
+      conventions::check_sources(repository, sources, rules);
+  for (catalogue::Finding& f : spelling(repository, sources.views()))
+    findings.push_back(std::move(f));
+  return findings;
+}
+
+int gate(const char* repository) {
+  try {
+    const conventions::Checked checked = check_tree(repository);
+    for (const catalogue::Finding& f : checked.findings)
+      std::fprintf(stderr, "%s\n", catalogue::build_error_line(f).c_str());
+    return checked.findings.empty() ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gate: %s\n", e.what());
+    return 2;
+  }
+}
+
+} // namespace verdict
