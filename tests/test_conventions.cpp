@@ -13,9 +13,9 @@
 #include "lib/catalogue/rule_file.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
-#include "tests/support/source_tree.h"
 #include "tests/support/findings.h"
 #include "tests/support/report.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "lib/conventions/conventions.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "tests/support/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
 #include "tests/support/report.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
@@ -36,7 +36,9 @@ std::string host_line(std::string_view key) {
 // Every text the host fixes stands in the catalogue as the host ships it, in
 // the catalogue's order, and no other text is recorded as the host's.
 TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
-  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(catalogue::compiled(), source_rules())), "");
+  EXPECT_EQ(
+      support::finding_lines(conventions::check_host_texts(catalogue::compiled(), source_rules())),
+      "");
   std::size_t next = 0;
   const auto catalogue = catalogue::compiled();
   for (const catalogue::HostText& h : source_rules().host.texts) {
@@ -56,17 +58,17 @@ TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
 TEST(HostTexts, AChangedTextOfTheHostsIsAFindingWithBothTextsAndWhatToDo) {
   const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3},
                            {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4}};
-  EXPECT_EQ(
-      support::finding_lines(conventions::check_host_texts(changed, conventions::Rules(source_rules().host, {}))),
-      "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
-          host_line("GetTrMnuFile") +
-          "), but the table has \"Faili\": write the host's text back, or name the "
-          "departure and its reason in lib/conventions/departures.def\n"
-          "catalogue/x.def:4: GetTrDlgMain1: the host fixes this text as \"Pilti \\\"%s\\\" "
-          "on muudetud.\" (" +
-          host_line("GetTrDlgMain1") +
-          "), but the table has \"Pilt \\\"%s\\\"\\n\": write the host's text back, or name "
-          "the departure and its reason in lib/conventions/departures.def\n");
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(
+                changed, conventions::Rules(source_rules().host, {}))),
+            "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
+                host_line("GetTrMnuFile") +
+                "), but the table has \"Faili\": write the host's text back, or name the "
+                "departure and its reason in lib/conventions/departures.def\n"
+                "catalogue/x.def:4: GetTrDlgMain1: the host fixes this text as \"Pilti \\\"%s\\\" "
+                "on muudetud.\" (" +
+                host_line("GetTrDlgMain1") +
+                "), but the table has \"Pilt \\\"%s\\\"\\n\": write the host's text back, or name "
+                "the departure and its reason in lib/conventions/departures.def\n");
 }
 
 TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {

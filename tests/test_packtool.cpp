@@ -15,11 +15,11 @@
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
-#include "tests/support/source_tree.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
 #include "tests/support/pack.h"
 #include "tests/support/run.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 

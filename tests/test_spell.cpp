@@ -170,9 +170,9 @@ TEST(Spell, SuggestionsAreLookedUpForTheFirstUnknownWordsAlone) {
       << report.findings[spell::kMaxLookedUp - 1].problem;
   EXPECT_NE(report.findings[spell::kMaxLookedUp].problem.find(not_looked_up), std::string::npos)
       << report.findings[spell::kMaxLookedUp].problem;
-  EXPECT_NE(report.findings.back()
-                .problem.find("(suggestions not looked up past 50 unknown words)"),
-            std::string::npos)
+  EXPECT_NE(
+      report.findings.back().problem.find("(suggestions not looked up past 50 unknown words)"),
+      std::string::npos)
       << report.findings.back().problem;
 }
 

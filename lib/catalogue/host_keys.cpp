@@ -16,7 +16,6 @@
 namespace catalogue {
 namespace {
 
-
 // The edit distance of `a` and `b`, or `bound` when it is `bound` or more: a
 // row whose least value reaches the bound can only grow.
 std::size_t edit_distance(std::string_view a, std::string_view b, std::size_t bound) {

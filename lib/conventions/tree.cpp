@@ -6,9 +6,8 @@
 
 namespace conventions {
 
-std::vector<catalogue::Finding> check_sources(const std::filesystem::path&,
-                                              const catalogue::Sources& sources,
-                                              const Rules& rules) {
+std::vector<catalogue::Finding>
+check_sources(const std::filesystem::path&, const catalogue::Sources& sources, const Rules& rules) {
   std::vector<catalogue::Finding> findings = sources.problems;
   // where the key contract guesses the host key meant, the key's form needs no word more
   std::set<std::tuple<std::string, int, std::string>> guessed;

@@ -62,8 +62,8 @@ catalogue::Finding unknown_word(const catalogue::Entry& e, std::u16string_view w
       suggested += (suggested.empty() ? "" : ", ") + shown_word(s);
   return {std::string(e.key), std::string(e.file), e.line,
           "unknown word \"" + shown_word(text::utf8(word)) + "\" (" +
-              (!suggestions       ? "suggestions not looked up past " +
-                                        std::to_string(kMaxLookedUp) + " unknown words"
+              (!suggestions ? "suggestions not looked up past " + std::to_string(kMaxLookedUp) +
+                                  " unknown words"
                : suggested.empty() ? "no suggestions"
                                    : "suggestions: " + suggested) +
               "): mend it, or add it to " + kWordList + " if it is right"};

@@ -18,8 +18,7 @@ conventions::Checked check_tree(const std::filesystem::path& repository) {
 std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repository,
                                               const catalogue::Sources& sources,
                                               const conventions::Rules& rules) {
-  std::vector<catalogue::Finding> findings =
-      conventions::check_sources(repository, sources, rules);
+  std::vector<catalogue::Finding> findings = conventions::check_sources(repository, sources, rules);
   for (catalogue::Finding& f : spelling(repository, sources.views()))
     findings.push_back(std::move(f));
   return findings;

@@ -123,8 +123,8 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
   std::vector<catalogue::Finding> findings = sources.problems;
   const catalogue::Sources entries{sources.entries, {}};
   for (catalogue::Finding& f :
-       ruled.empty() ? conventions::check_sources(
-                           ruled, entries, conventions::Rules(catalogue::HostTexts{}, {}))
+       ruled.empty() ? conventions::check_sources(ruled, entries,
+                                                  conventions::Rules(catalogue::HostTexts{}, {}))
                      : verdict::check_sources(ruled, entries, conventions::Rules(ruled)))
     if (read.count(f.file))
       findings.push_back(std::move(f));
