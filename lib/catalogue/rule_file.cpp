@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "lib/catalogue/cursor.h"
 #include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/sources.h"
 #include "lib/files/files.h"
@@ -12,66 +13,10 @@
 namespace catalogue {
 namespace {
 
-// A line of a rule file, read left to right.
-class Cursor {
-public:
-  explicit Cursor(std::string_view line) : rest_(line) {}
-
-  void skip_spaces() {
-    while (!rest_.empty() && (rest_.front() == ' ' || rest_.front() == '\t'))
-      rest_.remove_prefix(1);
-  }
-  bool take(std::string_view token) {
-    skip_spaces();
-    if (!rest_.starts_with(token))
-      return false;
-    rest_.remove_prefix(token.size());
-    return true;
-  }
-  std::string name() {
-    skip_spaces();
-    std::size_t n = 0;
-    while (n < rest_.size() && is_key_char(rest_[n]))
-      ++n;
-    std::string id(rest_.substr(0, n));
-    rest_.remove_prefix(n);
-    return id;
-  }
-  bool at_end() {
-    skip_spaces();
-    return rest_.empty() || rest_.starts_with("//");
-  }
-  // The body of a literal, its opening quote taken; false if it is not closed,
-  // holds a wrong escape or bytes that are no UTF-8.
-  bool literal(std::u16string& text) {
-    while (!rest_.empty()) {
-      if (rest_.front() == '"') {
-        rest_.remove_prefix(1);
-        return true;
-      }
-      if (rest_.front() == '\\') {
-        rest_.remove_prefix(1);
-        if (!text::read_escape(rest_, text).empty())
-          return false;
-        continue;
-      }
-      const std::optional<text::Decoded> d = text::decode_utf8(rest_);
-      if (!d)
-        return false;
-      text::append_utf16(d->c, text);
-      rest_.remove_prefix(d->size);
-    }
-    return false;
-  }
-
-private:
-  std::string_view rest_;
-};
-
 bool argument(Cursor& at, char kind, RuleArgument& out) {
   if (kind == 'k')
-    return !(out.name = at.name()).empty();
-  return at.take(kind == 'u' ? "u\"" : "\"") && at.literal(out.text);
+    return !(out.name = at.identifier()).empty();
+  return at.take(kind == 'u' ? "u\"" : "\"") && at.literal(out.text).empty() && !at.not_utf8;
 }
 
 std::optional<RuleCall> call_of(const RuleText& line, std::string_view macro,

@@ -22,6 +22,14 @@ protected:
     return testing::UnitTest::GetInstance()->current_test_info()->name();
   }
 
+  // Far beyond any import's time; the sanitizers slow a tool many times over,
+  // and more so beside the other presets' runs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  static constexpr std::chrono::seconds kDeadline{120};
+#else
+  static constexpr std::chrono::seconds kDeadline{20};
+#endif
+
   // packtool ARGS, with SOURCE_DATE_EPOCH as `epoch` gives it (unset when
   // empty) and `limits` (a ulimit, an umask) set in a shell before it; a
   // file-size limit makes a write fail rather than end the tool.
@@ -34,7 +42,7 @@ protected:
                              {.cwd = {},
                               .shell = limits.empty() ? "" : "trap '' XFSZ; " + limits + " true",
                               .out = {},
-                              .deadline = std::chrono::seconds(20)},
+                              .deadline = kDeadline},
                              env);
   }
 
