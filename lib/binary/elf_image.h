@@ -3,8 +3,6 @@
 // the Windows tool tells a Linux library by its first bytes alone.
 #pragma once
 
-#if !defined(_WIN32)
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -35,5 +33,3 @@ Read<ElfImage> read_elf(const std::filesystem::path& path);
 Read<ElfImage> read_elf(std::vector<unsigned char> bytes);
 
 } // namespace binary
-
-#endif

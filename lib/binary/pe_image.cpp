@@ -22,7 +22,9 @@ template <typename T> T field(const ByteView& view, std::uint64_t at, const char
   return need(view.get<T>(at), why);
 }
 
-// A name from the file fit for a one-line message; it need not be UTF-8.
+// A section name fit for a one-line message: eight bytes the format keeps to
+// ASCII, so any other byte is damage, shown as '?' (this library reads bytes,
+// not text, and takes nothing of lib/text).
 std::string printable(std::string name) {
   std::replace_if(
       name.begin(), name.end(), [](char c) { return c < ' ' || c > '~'; }, '?');

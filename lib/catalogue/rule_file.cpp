@@ -59,9 +59,7 @@ std::vector<RuleText> read_rule_lines(const std::filesystem::path& repository,
     return {};
   }
   std::vector<RuleText> lines;
-  std::string_view rest = *bytes;
-  if (rest.starts_with("\xEF\xBB\xBF"))
-    rest.remove_prefix(3);
+  std::string_view rest = text::without_bom(*bytes);
   for (int number = 1; !rest.empty(); ++number) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     std::string_view line = rest.substr(0, end);

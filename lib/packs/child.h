@@ -40,11 +40,10 @@ std::map<std::string, std::u16string> texts_from_child(const std::string& path,
                                                        const std::vector<std::string>& keys,
                                                        std::chrono::seconds time_limit);
 
-#if defined(_WIN32)
-// The child process's main: `path` as the parent passed it.
+// Windows alone (child_windows.cpp), where the child is the tool run again:
+// the child process's main, `path` as the parent passed it.
 int serve_as_child(const std::string& path);
 // No dialog, no debugger: a fault ends the child with its exception code.
 void quiet_child();
-#endif
 
 } // namespace packs

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "lib/text/notation.h"
+
 namespace packs {
 namespace {
 
@@ -20,13 +22,6 @@ template <typename T> void put(std::string& frame, T value) {
   char bytes[sizeof(T)];
   std::memcpy(bytes, &value, sizeof(T));
   frame.append(bytes, sizeof(T));
-}
-
-std::string printable(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    out += (c > ' ' && c < 0x7F) ? c : '?';
-  return out.substr(0, 64);
 }
 
 } // namespace
@@ -85,7 +80,7 @@ bool Answer::parse(const std::string& bytes) {
     return take(key.data(), n);
   };
   const auto not_asked = [&](const std::string& key) {
-    return garbage("key " + printable(key) + " where " + keys_[next_] + " was asked for");
+    return garbage("key " + text::outside(key, 64) + " where " + keys_[next_] + " was asked for");
   };
   while (at < bytes.size()) {
     char type = 0;
