@@ -41,19 +41,8 @@ fuzz_long() {
 }
 
 echo "fuzzing ${names[*]} for $seconds seconds each, side by side"
-mkdir -p build/fuzz/runs
 status=0
-pids=()
-for name in "${names[@]}"; do
-  fuzz_long "$name" >"build/fuzz/runs/$name.out" 2>&1 &
-  pids+=($!)
-done
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
-for name in "${names[@]}"; do
-  cat "build/fuzz/runs/$name.out"
-done
+side_by_side build/fuzz/runs fuzz_long "${names[@]}" || status=1
 if ((status)); then
   echo "A crash found: copy its file to tests/fuzz/crashes/NAME/, mend the fault, and" \
     "./test.sh replays it from then on (see the README)."

@@ -73,27 +73,14 @@ fuzz_fixed() {
 }
 
 fuzz_step() {
-  local name status=0
-  local -a names pids=()
+  local -a names
   mapfile -t names < <(fuzz_targets)
   if ((${#names[@]} == 0)); then
     echo "no fuzz targets in build/fuzz/fuzzers: run ./build.sh first" >&2
     return 1
   fi
   fuzz_prepare || return 1
-  mkdir -p build/fuzz/fixed
-  for name in "${names[@]}"; do
-    fuzz_fixed "$name" >"build/fuzz/fixed/$name.out" 2>&1 &
-    pids+=($!)
-  done
-  for pid in "${pids[@]}"; do
-    wait "$pid" || status=1
-  done
-  # in a fixed order, whichever ended first
-  for name in "${names[@]}"; do
-    cat "build/fuzz/fixed/$name.out"
-  done
-  return "$status"
+  side_by_side build/fuzz/fixed fuzz_fixed "${names[@]}"
 }
 
 status=0

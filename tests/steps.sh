@@ -74,3 +74,23 @@ fuzz_seeds() {
 fuzz_prepare() {
   env -u SOURCE_DATE_EPOCH build/packtool export -o build/fuzz/catalogue.po .
 }
+
+# FUNCTION NAME... run side by side, each NAME's output kept in DIR/NAME.out,
+# then printed in the order given, whichever ended first; fails if any did.
+side_by_side() {
+  local dir=$1 run=$2 name pid status=0
+  local -a pids=()
+  shift 2
+  mkdir -p "$dir"
+  for name in "$@"; do
+    "$run" "$name" >"$dir/$name.out" 2>&1 &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+  done
+  for name in "$@"; do
+    cat "$dir/$name.out"
+  done
+  return "$status"
+}

@@ -2,8 +2,12 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lib/binary/elf_image.h"
 #include "lib/binary/image_file.h"
@@ -78,14 +82,39 @@ TextEntry resolve(void* handle, const std::string& key) {
 }
 
 bool own_code(void* handle, TextEntry entry) {
-  // dlsym also searches the library's dependencies: the object that holds
-  // the entry must be the one opened
-  Dl_info info{};
-  link_map* holder = nullptr;
-  link_map* opened = nullptr;
-  return dladdr1(reinterpret_cast<void*>(entry), &info, reinterpret_cast<void**>(&holder),
-                 RTLD_DL_LINKMAP) != 0 &&
-         dlinfo(handle, RTLD_DI_LINKMAP, &opened) == 0 && holder && holder == opened;
+  // The opened library's loaded segments, found once: dladdr would search
+  // its symbol table for every entry, a cost that grows with the square of
+  // a large pack's keys. dlsym also searches the library's dependencies, so
+  // the entry must lie in the segments of the one opened.
+  static void* spanned = nullptr;
+  static std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
+  if (spanned != handle) {
+    spanned = handle;
+    spans.clear();
+    link_map* opened = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &opened) != 0 || !opened)
+      return false;
+    struct Search {
+      const link_map* opened;
+      std::vector<std::pair<std::uintptr_t, std::uintptr_t>>* spans;
+    } search{opened, &spans};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+          const Search& s = *static_cast<Search*>(data);
+          if (info->dlpi_addr != s.opened->l_addr || !info->dlpi_name || !s.opened->l_name ||
+              std::string_view(info->dlpi_name) != s.opened->l_name)
+            return 0;
+          for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
+            if (const ElfW(Phdr)& p = info->dlpi_phdr[i]; p.p_type == PT_LOAD)
+              s.spans->emplace_back(info->dlpi_addr + p.p_vaddr,
+                                    info->dlpi_addr + p.p_vaddr + p.p_memsz);
+          return 1;
+        },
+        &search);
+  }
+  const auto at = reinterpret_cast<std::uintptr_t>(entry);
+  return std::any_of(spans.begin(), spans.end(),
+                     [&](const auto& span) { return at >= span.first && at < span.second; });
 }
 
 } // namespace packs::loader

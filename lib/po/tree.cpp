@@ -38,6 +38,13 @@ Table::Table(std::string all) : bytes(std::move(all)) {
     lines.emplace_back(begin, end);
     begin = next;
   }
+  // found once for the whole table, not searched for by every entry
+  int last = 0;
+  for (std::size_t n = 1; n <= lines.size(); ++n) {
+    comment_above.push_back(last);
+    if (text::trimmed(line(static_cast<int>(n))).starts_with("//"))
+      last = static_cast<int>(n);
+  }
 }
 
 std::string_view Table::line(int n) const {
@@ -67,10 +74,11 @@ Tree::Tree(const fs::path& repository) : root(repository), rules(repository) {
 
 std::string Tree::section(const catalogue::SourceEntry& e) const {
   const Table& t = tables.at(e.file);
-  for (int n = e.line - 1; n > 0; --n)
-    if (std::string_view l = text::trimmed(t.line(n)); l.starts_with("//"))
-      return std::string(text::trimmed(l.substr(2)));
-  return {};
+  const std::size_t at = static_cast<std::size_t>(e.line) - 1;
+  const int above = e.line >= 1 && at < t.comment_above.size() ? t.comment_above[at] : 0;
+  if (above == 0)
+    return {};
+  return std::string(text::trimmed(text::trimmed(t.line(above)).substr(2)));
 }
 
 std::vector<catalogue::Finding> Tree::findings(const Changes& changes) const {

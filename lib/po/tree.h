@@ -22,6 +22,8 @@ namespace po {
 struct Table {
   std::string bytes;
   std::vector<std::pair<std::size_t, std::size_t>> lines; // [begin, end) of line n + 1
+  // of line n + 1, the nearest comment line above it (its number), 0 for none
+  std::vector<int> comment_above;
 
   explicit Table(std::string all);
   // Line `n`, counted from 1, without its line end (nor a byte-order mark); empty past the end.
