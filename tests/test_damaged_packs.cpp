@@ -140,7 +140,22 @@ void report(const char* what, const std::map<int, int>& statuses) {
 // "packtool: PATH: ".
 void expect_faults_named(const std::vector<std::string>& tool, const std::string& time_limit,
                          const fs::path& fixtures, const std::string& extension,
-                         const std::vector<std::pair<std::string, std::string>>& faults) {
+                         std::vector<std::pair<std::string, std::string>> faults) {
+  // and the entries that break their contract, named alike on every platform
+  faults.insert(
+      faults.end(),
+      {{"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
+                  "the count of units it was given"},
+       {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
+                   "of units it was given"},
+       {"ignorecount", kContract + "wrote past the count of units it was given"},
+       {"emptycut", kContract + "did not give its text cut to a smaller count"},
+       {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
+       {"otherarray", kContract + "returned another pointer than the buffer it was given"},
+       {"before", kContract + "wrote before the buffer it was given"},
+       {"throws", kContract + "threw a C++ exception"},
+       {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
+                                 "and was not called"}});
   std::vector<fs::path> packs;
   std::vector<std::string> expected;
   std::vector<std::vector<std::string>> commands;
@@ -190,19 +205,7 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
       {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
-       {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
-                  "the count of units it was given"},
-       {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
-                   "of units it was given"},
-       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"},
-       {"ignorecount", kContract + "wrote past the count of units it was given"},
-       {"emptycut", kContract + "did not give its text cut to a smaller count"},
-       {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
-       {"otherarray", kContract + "returned another pointer than the buffer it was given"},
-       {"before", kContract + "wrote before the buffer it was given"},
-       {"throws", kContract + "threw a C++ exception"},
-       {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
-                                 "and was not called"}});
+       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
 }
 
 // What the pack itself says of its load failure is outside text: shown in the
@@ -250,18 +253,6 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
       tool, "5", ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 5 s) while GetTrMnuOpen was read"},
-       {"nozero", "the pack breaks the contract of its entries: GetTrMnuOpen wrote no zero within "
-                  "the count of units it was given"},
-       {"overrun", "the pack breaks the contract of its entries: GetTrMnuOpen wrote past the count "
-                   "of units it was given"},
-       {"ignorecount", kContract + "wrote past the count of units it was given"},
-       {"emptycut", kContract + "did not give its text cut to a smaller count"},
-       {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
-       {"otherarray", kContract + "returned another pointer than the buffer it was given"},
-       {"before", kContract + "wrote before the buffer it was given"},
-       {"throws", kContract + "threw a C++ exception"},
-       {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
-                                 "and was not called"},
        // the pack's own filter and error mode do not bring up a debugger
        {"undo", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
        {"flood", "the pack sent more than " + std::to_string(most_bytes()) +
