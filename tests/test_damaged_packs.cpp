@@ -215,10 +215,10 @@ TEST(DamagedPacks, APacksOwnWordsAreShownInTheNotationOnOneLineAndCut) {
       fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path() / "message" / "Zevik11_ET.so";
   const Outcome r = support::run(dump_with({ZEVIK_PACKTOOL}, pack));
   EXPECT_EQ(r.status, 2);
-  // 27 units of the pack's own, then its x's up to 200 units, then the cut
+  // 27 characters of the pack's own, then its x's up to 200, then the cut
   EXPECT_EQ(r.err, "packtool: cannot load " + pack.string() +
                        ": line one\\nline two\\r\\u001B[31mred\\u0007" + std::string(173, 'x') +
-                       "\u2026\n");
+                       "...\n");
 }
 
 TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {

@@ -5,30 +5,12 @@
 #include "lib/packs/launch.h"
 #include "lib/packs/protocol.h"
 #include "lib/text/notation.h"
-#include "lib/text/utf.h"
 
 namespace packs {
 
 using catalogue::BadInput;
 
 namespace {
-
-// What the pack itself wrote, shown as outside text is: in the tables'
-// notation (so on one line, control characters escaped), a byte that is not
-// UTF-8 as U+FFFD, and cut.
-std::string shown(const std::string& bytes) {
-  constexpr std::size_t kMost = 200; // UTF-16 units
-  std::u16string units;
-  for (std::string_view rest = bytes; !rest.empty() && units.size() <= kMost;) {
-    const auto decoded = text::decode_utf8(rest);
-    text::append_utf16(decoded ? decoded->c : U'\uFFFD', units);
-    rest.remove_prefix(decoded ? decoded->size : 1);
-  }
-  const bool cut = units.size() > kMost;
-  if (cut)
-    units.resize(kMost);
-  return text::notation(units, false) + (cut ? "…" : "");
-}
 
 std::string seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
 
@@ -67,7 +49,7 @@ std::map<std::string, std::u16string> texts_from_child(const std::string& path,
     throw BadInput(at + "the pack hung (no answer within " + seconds(time_limit) + ") while " +
                    answer.reading());
   if (answer.failure && ended.empty())
-    throw BadInput("cannot load " + path + ": " + shown(*answer.failure));
+    throw BadInput("cannot load " + path + ": " + text::outside(*answer.failure, 200));
   if (!ended.empty())
     throw BadInput(at + ended + " while " + answer.reading());
   if (!answer.done)
