@@ -294,7 +294,8 @@ void quiet_child() {
 int serve_as_child(const std::string& path) {
   quiet_child();
   try {
-    serve(path, loader::keys_of(loader::checked_exports(path)));
+    loader::checked_exports(path);
+    serve(path, loader::host_keys());
   } catch (const std::exception& e) {
     send_load_failed(e.what());
   }

@@ -43,13 +43,11 @@ binary::Format loader::library_format(const std::string& path) {
   throw BadInput(path + " is not a library: neither a Linux shared library nor a Windows DLL");
 }
 
-std::vector<std::string> loader::keys_of(const std::vector<std::string>&) {
+std::vector<std::string> loader::host_keys() {
   // only the host's keys: another export may be anything, and is never called
   std::vector<std::string> keys;
-  std::unordered_set<std::string_view> seen;
   for (const catalogue::Entry& e : catalogue::compiled())
-    if (seen.insert(e.key).second)
-      keys.emplace_back(e.key);
+    keys.emplace_back(e.key);
   return keys;
 }
 
@@ -154,7 +152,7 @@ void serve(const std::string& path, const std::vector<std::string>& keys) {
 
 Library::Library(const std::string& path, std::chrono::seconds time_limit)
     : exports_(loader::checked_exports(path)),
-      texts_(texts_from_child(path, loader::keys_of(exports_), time_limit)) {}
+      texts_(texts_from_child(path, loader::host_keys(), time_limit)) {}
 
 std::optional<std::u16string> Library::text(const std::string& key) const {
   const auto found = texts_.find(key);

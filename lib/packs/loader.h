@@ -38,8 +38,9 @@ bool own_code(void* handle, TextEntry entry);
 // Shared, library.cpp: the file's exports that could be keys; throws
 // catalogue::BadInput for a file that holds no pack or cannot be run.
 std::vector<std::string> checked_exports(const std::string& path);
-// The keys worth asking for: the host's, each once, whatever else the file
+// The keys worth asking for: the host's, in the catalogue's order (each
+// once, as the build refuses a key declared twice), whatever else a file
 // exports.
-std::vector<std::string> keys_of(const std::vector<std::string>& exports);
+std::vector<std::string> host_keys();
 
 } // namespace packs::loader
