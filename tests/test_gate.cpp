@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -330,8 +331,9 @@ TEST(Gate, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
     const auto start = std::chrono::steady_clock::now();
     const std::vector<catalogue::Finding> found = catalogue::check_keys({&entry, 1}, host);
     const auto took = std::chrono::steady_clock::now() - start;
-    // the quadratic search took 29 s for such a key
-    EXPECT_LT(took, std::chrono::milliseconds(500)) << key.size() << " characters";
+    // the quadratic search took 29 s for such a key, one pass takes well under
+    // a tenth of a second: the bound leaves room for a sanitizer on a busy machine
+    EXPECT_LT(took, std::chrono::seconds(5)) << key.size() << " characters";
     ASSERT_FALSE(found.empty());
     const std::string line = catalogue::finding_line(found.front());
     if (key == slip) {
@@ -346,22 +348,30 @@ TEST(Gate, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
   }
 }
 
-// The guesses are bounded for the whole check, not only for each key: a
-// table of 100,000 unknown keys is checked in about a second.
+// The guesses are bounded for the whole check, not only for each key: of
+// 100,000 slips, each one letter from a host key, only the first kSearches
+// get a guess by distance (a guess for each took 66 s). Counted, not timed,
+// so a slow or busy machine gives the same answer.
 TEST(Gate, DidYouMeanIsBoundedForAWholeCheck) {
   const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
-  std::vector<std::string> keys;
-  for (int i = 0; i < 100000; ++i)
-    keys.push_back("GetTrMnuQzx" + std::to_string(i));
+  std::set<std::string> host_folded, slips;
+  for (const catalogue::HostKey& h : host.keys)
+    host_folded.insert(catalogue::folded(h.key));
+  for (std::size_t at = 3; slips.size() < 100000; ++at)
+    for (const catalogue::HostKey& h : host.keys)
+      for (char digit = '0'; digit <= '9' && at < h.key.size(); ++digit)
+        if (std::string slip = h.key.substr(0, at) + digit + h.key.substr(at + 1);
+            !host_folded.count(catalogue::folded(slip)))
+          slips.insert(std::move(slip));
   std::vector<catalogue::Entry> entries;
-  for (const std::string& k : keys)
+  for (const std::string& k : slips)
     entries.push_back({k, u"", "catalogue/x.def", 3});
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<catalogue::Finding> found = catalogue::check_keys(entries, host);
-  const auto took = std::chrono::steady_clock::now() - start;
-  // a guess for each took 66 s
-  EXPECT_LT(took, std::chrono::seconds(5));
-  EXPECT_GE(found.size(), keys.size());
+  std::size_t unknown = 0, guessed = 0;
+  for (const catalogue::Finding& f : catalogue::check_keys(entries, host))
+    if (f.problem.starts_with("the host does not know this key"))
+      ++unknown, guessed += f.problem.find("did you mean") != std::string::npos;
+  EXPECT_EQ(unknown, slips.size());
+  EXPECT_EQ(guessed, catalogue::KeyGuesser::kSearches);
 }
 
 // An entry that writes no zero within its count, or writes past the count, is
