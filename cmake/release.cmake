@@ -83,13 +83,18 @@ if(WIN32)
   add_custom_target(release ALL COMMAND ${ZEVIK_STALE_ZIPS}
     DEPENDS ${CMAKE_BINARY_DIR}/SHA256SUMS VERBATIM)
 
-  # The same files as the pack's zip, into a folder: the DLL (entry/), then its texts.
-  set(pack_texts ${ZEVIK_PACK_FILES})
-  list(FILTER pack_texts EXCLUDE REGEX "[.]dll$")
-  list(TRANSFORM pack_texts PREPEND ${CMAKE_BINARY_DIR}/)
-  install(FILES ${pack_texts} DESTINATION .)
+  # Each zip's files, into a folder: the pack's by default (the DLL by
+  # entry/), the tools zip's on request, packtool.exe by tools/packtool:
+  # cmake --install build/windows --component tools
+  foreach(zip PACK TOOLS)
+    set(texts ${ZEVIK_${zip}_FILES})
+    list(FILTER texts EXCLUDE REGEX "[.](dll|exe)$")
+    list(TRANSFORM texts PREPEND ${CMAKE_BINARY_DIR}/)
+    if(zip STREQUAL PACK)
+      install(FILES ${texts} DESTINATION .)
+    else()
+      install(FILES ${texts} DESTINATION . COMPONENT tools EXCLUDE_FROM_ALL)
+    endif()
+  endforeach()
   install(CODE "message(STATUS \"Installed the pack into \${CMAKE_INSTALL_PREFIX}\")")
-  # The tool's note beside packtool.exe (tools/packtool) when the tool alone
-  # is installed: cmake --install build/windows --component tools
-  install(FILES ${CMAKE_BINARY_DIR}/TOOLS.txt DESTINATION . COMPONENT tools EXCLUDE_FROM_ALL)
 endif()
