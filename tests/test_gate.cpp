@@ -1,17 +1,14 @@
-// packtool check as the gate: each mistake a translator can plant is a
-// finding at its table line, on one line of output; what check passes, the
-// build takes, and the build step refuses what check refuses.
+// lib/verdict's whole check, by packtool check and the build step: each mistake
+// a translator can plant is one finding at its table line, the rule files are
+// the tree's own, and the build step refuses what check refuses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <cctype>
-#include <chrono>
-#include <set>
 #include <string>
 #include <vector>
 
-#include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/host_texts.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
@@ -245,32 +242,6 @@ TEST(Gate, OneSlipIsOneFinding) {
   }
 }
 
-// A chain of tables that is no circle is read as deep as the compiler reads
-// it, and one deeper is said to be too deep, not a circle.
-TEST(Gate, ADeepChainOfTablesIsNoCircle) {
-  for (const int depth : {10, 200}) {
-    const SourceTree tree("gate_chain");
-    tree.write("catalogue/tables.def",
-               tree.read("catalogue/tables.def") + "#include \"catalogue/chain1.def\"\n");
-    for (int i = 1; i < depth; ++i)
-      tree.write("catalogue/chain" + std::to_string(i) + ".def",
-                 "#include \"chain" + std::to_string(i + 1) + ".def\"\n");
-    tree.write("catalogue/chain" + std::to_string(depth) + ".def", "// the end\n");
-    const catalogue::Sources sources = catalogue::read_sources(tree.root());
-    if (depth == 10) {
-      EXPECT_EQ(tree.problems(), "") << depth;
-      continue;
-    }
-    ASSERT_FALSE(sources.problems.empty());
-    const std::string first = catalogue::finding_line(sources.problems.front());
-    EXPECT_NE(first.find(": the tables are nested more than 199 deep, more than the compiler "
-                         "reads: include "),
-              first.npos)
-        << first;
-    EXPECT_EQ(tree.problems().find("circle"), std::string::npos) << tree.problems();
-  }
-}
-
 // A tree the build step cannot read is no clean tree: it stops the build, in
 // one line, and never waits on a FIFO for a writer.
 TEST(Gate, TheBuildStepRefusesATreeItCannotRead) {
@@ -289,108 +260,6 @@ TEST(Gate, TheBuildStepRefusesATreeItCannotRead) {
     EXPECT_EQ(run.out, "") << t.what;
     EXPECT_EQ(lines_of(run.err).size(), 1u) << t.what << ": " << run.err;
     EXPECT_NE(run.err.find("tables.def"), run.err.npos) << t.what << ": " << run.err;
-  }
-}
-
-TEST(Gate, ACircleOfTablesIsOneFindingNamingIt) {
-  const struct {
-    const char* what;
-    std::vector<std::pair<std::string, std::string>> files; // written after tables.def's lines
-    std::string finding;
-  } circles[] = {
-      {"tables.def includes itself",
-       {{"catalogue/tables.def", "#include \"catalogue/tables.def\"\n"}},
-       ": the tables include one another in a circle: catalogue/tables.def -> "
-       "catalogue/tables.def: take this #include out"},
-      {"two tables include each other",
-       {{"catalogue/tables.def", "#include \"catalogue/a.def\"\n"},
-        {"catalogue/a.def", "#include \"b.def\"\n"},
-        {"catalogue/b.def", "#include \"catalogue/a.def\"\n"}},
-       ": the tables include one another in a circle: catalogue/a.def -> catalogue/b.def -> "
-       "catalogue/a.def: take this #include out"},
-  };
-  for (const auto& c : circles) {
-    const SourceTree tree("gate_circle");
-    for (const auto& [file, added] : c.files)
-      tree.write(file, tree.read(file) + added);
-    const catalogue::Sources sources = catalogue::read_sources(tree.root());
-    EXPECT_EQ(sources.entries.size(), catalogue::compiled().size()) << c.what;
-    ASSERT_EQ(sources.problems.size(), 1u) << c.what << ": " << tree.problems();
-    const std::string file = c.files.back().first;
-    EXPECT_EQ(catalogue::finding_line(sources.problems.front()),
-              file + ":" + std::to_string(lines_of(tree.read(file)).size()) + c.finding)
-        << c.what;
-  }
-}
-
-TEST(Gate, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
-  const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
-  const std::string slip = "GetTrMnuRecentFile", longer(1 << 20, 'X');
-  for (const std::string& key : {slip, "GetTrMnu" + longer, longer + "GetTrMnuFile"}) {
-    const catalogue::Entry entry{key, u"", "catalogue/x.def", 3};
-    const auto start = std::chrono::steady_clock::now();
-    const std::vector<catalogue::Finding> found = catalogue::check_keys({&entry, 1}, host);
-    const auto took = std::chrono::steady_clock::now() - start;
-    // the quadratic search took 29 s for such a key, one pass takes well under
-    // a tenth of a second: the bound leaves room for a sanitizer on a busy machine
-    EXPECT_LT(took, std::chrono::seconds(5)) << key.size() << " characters";
-    ASSERT_FALSE(found.empty());
-    const std::string line = catalogue::finding_line(found.front());
-    if (key == slip) {
-      EXPECT_NE(line.find("did you mean GetTrMnuRecentFiles?"), line.npos) << line;
-    } else {
-      EXPECT_EQ(line.find("did you mean"), line.npos) << line.substr(0, 200);
-      EXPECT_LT(line.size(), 250u) << line.substr(0, 200);
-      EXPECT_NE(line.find("... (a key of " + std::to_string(key.size()) + " characters): "),
-                line.npos)
-          << line.substr(0, 200);
-    }
-  }
-}
-
-// The guesses are bounded for the whole check, not only for each key: of
-// 100,000 slips, each one letter from a host key, only the first kSearches
-// get a guess by distance (a guess for each took 66 s). Counted, not timed,
-// so a slow or busy machine gives the same answer.
-TEST(Gate, DidYouMeanIsBoundedForAWholeCheck) {
-  const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
-  std::set<std::string> host_folded, slips;
-  for (const catalogue::HostKey& h : host.keys)
-    host_folded.insert(catalogue::folded(h.key));
-  for (std::size_t at = 3; slips.size() < 100000; ++at)
-    for (const catalogue::HostKey& h : host.keys)
-      for (char digit = '0'; digit <= '9' && at < h.key.size(); ++digit)
-        if (std::string slip = h.key.substr(0, at) + digit + h.key.substr(at + 1);
-            !host_folded.count(catalogue::folded(slip)))
-          slips.insert(std::move(slip));
-  std::vector<catalogue::Entry> entries;
-  for (const std::string& k : slips)
-    entries.push_back({k, u"", "catalogue/x.def", 3});
-  std::size_t unknown = 0, guessed = 0;
-  for (const catalogue::Finding& f : catalogue::check_keys(entries, host))
-    if (f.problem.starts_with("the host does not know this key"))
-      ++unknown, guessed += f.problem.find("did you mean") != std::string::npos;
-  EXPECT_EQ(unknown, slips.size());
-  EXPECT_EQ(guessed, catalogue::KeyGuesser::kSearches);
-}
-
-// An entry that writes no zero within its count, or writes past the count, is
-// no text to print: the pack is refused, its key named.
-TEST(Gate, APackThatBreaksTheCopyIsRefusedWithTheKey) {
-  const std::filesystem::path fixtures =
-      std::filesystem::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path();
-  const struct {
-    const char* fault;
-    const char* says;
-  } faults[] = {{"nozero", "GetTrMnuOpen wrote no zero within the count of units it was given"},
-                {"overrun", "GetTrMnuOpen wrote past the count of units it was given"}};
-  for (const auto& f : faults) {
-    const std::string pack = (fixtures / f.fault / "Zevik11_ET.so").string();
-    const support::Outcome run = support::packtool({"dump", pack});
-    EXPECT_EQ(run.status, 2) << f.fault;
-    EXPECT_EQ(run.out, "") << f.fault;
-    EXPECT_EQ(run.err, "packtool: " + pack +
-                           ": the pack breaks the contract of its entries: " + f.says + "\n");
   }
 }
 

@@ -1,10 +1,14 @@
-// The host's key list against the catalogue: each change a translator can
-// make to a key, a line or a table is found at the line to edit, and only
-// there.
+// lib/catalogue's host keys against the catalogue: each change a translator
+// can make to a key, a line or a table is found at the line to edit, and only
+// there; the guess of the key a slip meant is bounded for a key and a check.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "lib/catalogue/host_keys.h"
 #include "lib/text/utf.h"
 #include "tests/support/source_tree.h"
 
@@ -125,6 +129,57 @@ TEST(HostKeys, AKeyListThatIsNoListIsNamedByLine) {
   std::filesystem::remove(tree.root() / catalogue::kHostKeyFile);
   EXPECT_EQ(tree.problems(), "Zevik11_ET.def:1: cannot read the host's key list; the build takes "
                              "the exports from it\n");
+}
+
+TEST(HostKeys, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
+  const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
+  const std::string slip = "GetTrMnuRecentFile", longer(1 << 20, 'X');
+  for (const std::string& key : {slip, "GetTrMnu" + longer, longer + "GetTrMnuFile"}) {
+    const catalogue::Entry entry{key, u"", "catalogue/x.def", 3};
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<catalogue::Finding> found = catalogue::check_keys({&entry, 1}, host);
+    const auto took = std::chrono::steady_clock::now() - start;
+    // the quadratic search took 29 s for such a key, one pass takes well under
+    // a tenth of a second: the bound leaves room for a sanitizer on a busy machine
+    EXPECT_LT(took, std::chrono::seconds(5)) << key.size() << " characters";
+    ASSERT_FALSE(found.empty());
+    const std::string line = catalogue::finding_line(found.front());
+    if (key == slip) {
+      EXPECT_NE(line.find("did you mean GetTrMnuRecentFiles?"), line.npos) << line;
+    } else {
+      EXPECT_EQ(line.find("did you mean"), line.npos) << line.substr(0, 200);
+      EXPECT_LT(line.size(), 250u) << line.substr(0, 200);
+      EXPECT_NE(line.find("... (a key of " + std::to_string(key.size()) + " characters): "),
+                line.npos)
+          << line.substr(0, 200);
+    }
+  }
+}
+
+// The guesses are bounded for the whole check, not only for each key: of
+// 100,000 slips, each one letter from a host key, only the first kSearches
+// get a guess by distance (a guess for each took 66 s). Counted, not timed,
+// so a slow or busy machine gives the same answer.
+TEST(HostKeys, DidYouMeanIsBoundedForAWholeCheck) {
+  const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
+  std::set<std::string> host_folded, slips;
+  for (const catalogue::HostKey& h : host.keys)
+    host_folded.insert(catalogue::folded(h.key));
+  for (std::size_t at = 3; slips.size() < 100000; ++at)
+    for (const catalogue::HostKey& h : host.keys)
+      for (char digit = '0'; digit <= '9' && at < h.key.size(); ++digit)
+        if (std::string slip = h.key.substr(0, at) + digit + h.key.substr(at + 1);
+            !host_folded.count(catalogue::folded(slip)))
+          slips.insert(std::move(slip));
+  std::vector<catalogue::Entry> entries;
+  for (const std::string& k : slips)
+    entries.push_back({k, u"", "catalogue/x.def", 3});
+  std::size_t unknown = 0, guessed = 0;
+  for (const catalogue::Finding& f : catalogue::check_keys(entries, host))
+    if (f.problem.starts_with("the host does not know this key"))
+      ++unknown, guessed += f.problem.find("did you mean") != std::string::npos;
+  EXPECT_EQ(unknown, slips.size());
+  EXPECT_EQ(guessed, catalogue::KeyGuesser::kSearches);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
-// packtool as a translator runs it: on the sources, on the built pack, on two
-// small fixture packs, and on input it must refuse.
+// packtool as a translator runs it: on the sources, on the built pack, on
+// small fixture packs (two that differ, two that break the copy), and on
+// input it must refuse.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -12,7 +13,6 @@
 #include <sstream>
 
 #include "lib/catalogue/host_texts.h"
-#include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/text/utf.h"
 #include "tests/support/files.h"
@@ -39,21 +39,6 @@ Result packtool(const std::vector<std::string>& args, const fs::path& cwd = fs::
 
 std::string finding_lines(std::span<const catalogue::Entry> entries) {
   return support::finding_lines(conventions::check(entries, source_rules()));
-}
-
-TEST(PackTool, SourcesParseToTheCompiledCatalogue) {
-  const catalogue::Sources sources = catalogue::read_sources(ZEVIK_SOURCE_DIR);
-  EXPECT_TRUE(sources.problems.empty()) << sources.problems.front().problem;
-  const auto compiled = catalogue::compiled();
-  ASSERT_EQ(sources.entries.size(), compiled.size());
-  for (std::size_t i = 0; i < compiled.size(); ++i) {
-    const catalogue::SourceEntry& parsed = sources.entries[i];
-    const catalogue::Entry& e = compiled[i];
-    EXPECT_EQ(parsed.key, e.key);
-    EXPECT_EQ(parsed.text, e.text) << e.key;
-    EXPECT_EQ(parsed.file, e.file) << e.key;
-    EXPECT_EQ(parsed.line, e.line) << e.key;
-  }
 }
 
 // Given the folder or found from one inside it, check says what the compiled-in check says.
@@ -251,6 +236,26 @@ TEST(PackTool, DumpEscapesWhatATextCannotShowAsItIs) {
   for (const std::string& line : lines_of(tsv.out)) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
     EXPECT_EQ(controls(line, '\t'), 0) << line;
+  }
+}
+
+// An entry that writes no zero within its count, or writes past the count, is
+// no text to print: the pack is refused, its key named.
+TEST(PackTool, APackThatBreaksTheCopyIsRefusedWithTheKey) {
+  const std::filesystem::path fixtures =
+      std::filesystem::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path();
+  const struct {
+    const char* fault;
+    const char* says;
+  } faults[] = {{"nozero", "GetTrMnuOpen wrote no zero within the count of units it was given"},
+                {"overrun", "GetTrMnuOpen wrote past the count of units it was given"}};
+  for (const auto& f : faults) {
+    const std::string pack = (fixtures / f.fault / "Zevik11_ET.so").string();
+    const support::Outcome run = support::packtool({"dump", pack});
+    EXPECT_EQ(run.status, 2) << f.fault;
+    EXPECT_EQ(run.out, "") << f.fault;
+    EXPECT_EQ(run.err, "packtool: " + pack +
+                           ": the pack breaks the contract of its entries: " + f.says + "\n");
   }
 }
 

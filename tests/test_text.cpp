@@ -1,9 +1,10 @@
-// The project's one UTF-8 rule and the tables' notation, as every reader
-// meets them: what the writer writes reads back unit for unit, and a byte
-// sequence that is no UTF-8 is refused by each reader of outside files.
+// The project's one UTF-8 rule and the tables' notation: what the writer
+// writes compiles and reads back unit for unit, and a byte sequence that is
+// no UTF-8 is refused by each reader of outside files.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
 #include "tests/support/files.h"
+#include "tests/support/report.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
 
@@ -48,6 +50,81 @@ TEST(Notation, WhatTheWriterWritesTheTableReaderReadsBack) {
   for (std::size_t i = 0; i < texts.size(); ++i)
     EXPECT_EQ(read.entries[i].text, texts[i]) << "written " << text::notation(texts[i], true)
                                               << ", read back " << hex(read.entries[i].text);
+}
+
+// Texts that the compiler would misread if written as they are: through the
+// writer, each compiles under the project's warnings as errors to itself, and
+// reads back as itself; the notation holds none of them raw.
+TEST(Notation, WhatTheWriterWritesCompilesAndReadsBackAsTheText) {
+  const std::u16string_view texts[] = {
+      // written here with \? themselves, as this source too is compiled with the warning
+      u"Kas salvestada?\?/",
+      u"?\?=?\?(?\?)?\?<?\?>?\?!?\?'?\?-",
+      u"?\?\?/",
+      u"? ?/",
+      u"a?",
+      u"?",
+      u"\u202eOK\u202c",
+      u"\u202dunpaired",
+      u"\u2066x\u2069",
+      u"\u200f",
+      u"\u061c",
+      u"x\u2028y",
+      u"\ufeffA",
+      u"\u200b",
+      u"Tab\there",
+      u"Rida\rteine",
+      u"Line\nfeed",
+      u"\"%s\"",
+      u"back\\slash",
+      u"\u0001\u007f\u0085",
+      u"\u00a0 ž ð °",
+  };
+  const fs::path dir = support::scratch() / "notation";
+  fs::create_directories(dir);
+  std::string program = "#include <cstdio>\n"
+                        "static const char16_t* const kTexts[] = {\n";
+  std::string table;
+  for (std::u16string_view t : texts) {
+    const std::string written = text::notation(t, true);
+    for (char c : written) {
+      EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << report::quoted(t);
+      EXPECT_EQ(written.find("??"), written.npos) << written;
+    }
+    EXPECT_EQ(written.find("\xE2\x80\xAE"), written.npos) << written; // no raw U+202E
+    program += "    u\"" + written + "\",\n";
+    table += "ENTRY(GetTrMnuFile, u\"" + written + "\")\n";
+  }
+  program += "};\n"
+             "int main() {\n"
+             "  for (const char16_t* t : kTexts) {\n"
+             "    for (; *t; ++t)\n"
+             "      std::printf(\"%04X \", static_cast<unsigned>(*t));\n"
+             "    std::printf(\"\\n\");\n"
+             "  }\n"
+             "}\n";
+  std::ofstream(dir / "texts.cpp") << program;
+  const support::Outcome built =
+      support::run({ZEVIK_CXX, "-std=c++20", "-Wall", "-Wextra", "-Wpedantic", "-Werror", "-o",
+                    (dir / "texts").string(), (dir / "texts.cpp").string()});
+  ASSERT_EQ(built.status, 0) << built.err << "\n" << program;
+  const support::Outcome ran = support::run({(dir / "texts").string()});
+  const std::vector<std::string> yielded = support::lines_of(ran.out);
+  ASSERT_EQ(yielded.size(), std::size(texts)) << ran.out;
+
+  const catalogue::Sources read = catalogue::parse_table("", "catalogue/x.def", table);
+  EXPECT_TRUE(read.problems.empty()) << read.problems.front().problem;
+  ASSERT_EQ(read.entries.size(), std::size(texts));
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    std::string units;
+    for (char16_t c : texts[i]) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%04X ", static_cast<unsigned>(c));
+      units += hex;
+    }
+    EXPECT_EQ(yielded[i], units) << report::quoted(texts[i]) << " as the compiler read it";
+    EXPECT_TEXT_EQ(read.entries[i].text, texts[i]);
+  }
 }
 
 // Byte sequences that are no UTF-8, and well-formed ones at the edges.
