@@ -1,6 +1,6 @@
 // packtool as a translator runs it: on the sources, on the built pack, on
-// small fixture packs (two that differ, two that break the copy), and on
-// input it must refuse.
+// fixture packs that differ or break their entries' contract, and on input it
+// must refuse.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>

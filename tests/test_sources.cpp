@@ -1,4 +1,4 @@
-// lib/catalogue's reader of the tables: the sources read as the compiler reads
+// lib/catalogue's reader of the tables: the sources read as the compiler built
 // them, each line that declares no entry a finding at its line, and a table
 // that is not UTF-8 one finding that still reads every entry.
 #include <gtest/gtest.h>
