@@ -248,9 +248,12 @@ std::vector<std::string> wine_tool() {
 }
 
 TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
-  const std::vector<std::string> tool = wine_tool();
+  std::vector<std::string> tool = wine_tool();
   if (tool.empty())
     return;
+  // the flood is one byte more than the cap, then the pack waits: a cap raised
+  // or not kept lets it run to its time limit, and its bytes read as garbage
+  tool.insert(tool.begin(), {"env", "ZEVIK_FLOOD_BYTES=" + std::to_string(most_bytes() + 1)});
   // room for Wine to start the child, eight at a time
   expect_faults_named(
       tool, "5", ZEVIK_WINDOWS_FIXTURES, ".dll",
