@@ -332,9 +332,8 @@ TEST(Gate, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
     const std::vector<catalogue::Finding> found = catalogue::check_keys({&entry, 1}, host);
     const auto took = std::chrono::steady_clock::now() - start;
     // the quadratic search took 29 s for such a key, one pass takes well under
-    // a tenth of a second: the bound leaves room for a sanitizer (ten times
-    // slower) on a busy machine of two cores, and stays well below the fault's
-    EXPECT_LT(took, std::chrono::seconds(10)) << key.size() << " characters";
+    // a tenth of a second: the bound leaves room for a sanitizer on a busy machine
+    EXPECT_LT(took, std::chrono::seconds(5)) << key.size() << " characters";
     ASSERT_FALSE(found.empty());
     const std::string line = catalogue::finding_line(found.front());
     if (key == slip) {
