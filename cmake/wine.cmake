@@ -6,6 +6,28 @@ set(ZEVIK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(ZEVIK_WINE_ENVIRONMENT
   "WINEPREFIX=${ZEVIK_WINE_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
 
+# As a program starts, Wine maps pages of its own at fixed addresses (the
+# shared user data at 0x7ffe0000 among them). About one start in a thousand,
+# address randomization has put something of the Unix side there first, and
+# the program ends at once with status 1: "failed to map the shared user
+# data: c0000018", which WINEDEBUG=-all keeps quiet. So every Wine program of
+# the tests, the prefix's making included, runs through this script, with
+# the addresses of one run the same as the next (setarch -R), as the fuzz
+# targets do, where the system allows it; the programs Wine starts for it
+# inherit that.
+execute_process(COMMAND setarch -R true RESULT_VARIABLE randomized OUTPUT_QUIET ERROR_QUIET)
+if(randomized EQUAL 0)
+  set(same_addresses "setarch -R ")
+else()
+  set(same_addresses "")
+endif()
+set(ZEVIK_WINE_RUN ${CMAKE_BINARY_DIR}/wine_run)
+file(WRITE ${CMAKE_BINARY_DIR}/wine_run.tmp "#!/bin/sh\nexec ${same_addresses}\"${WINE}\" \"$@\"\n")
+file(COPY_FILE ${CMAKE_BINARY_DIR}/wine_run.tmp ${ZEVIK_WINE_RUN} ONLY_IF_DIFFERENT)
+file(REMOVE ${CMAKE_BINARY_DIR}/wine_run.tmp)
+file(CHMOD ${ZEVIK_WINE_RUN} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+  GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 # Starting and stopping Wine is most of what a Wine test costs: without a
 # server, every program starts one and it ends when the program does. One
 # server for the prefix, kept until the last Wine test is done, spares each
@@ -30,7 +52,7 @@ set_tests_properties(windows.wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_p
 set(wine_prefix_log ${CMAKE_BINARY_DIR}/wineprefix.log)
 add_test(NAME windows.prefix COMMAND sh -c
   "\"$0\" wineboot --init </dev/null >\"$1\" 2>&1 || { cat \"$1\"; exit 1; }"
-  ${WINE} ${wine_prefix_log})
+  ${ZEVIK_WINE_RUN} ${wine_prefix_log})
 set_tests_properties(windows.prefix PROPERTIES FIXTURES_SETUP wine_prefix
   DEPENDS windows.wine_server_start ENVIRONMENT "${ZEVIK_WINE_ENVIRONMENT}" TIMEOUT 300)
 

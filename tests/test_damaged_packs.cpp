@@ -162,9 +162,10 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
   for (const auto& [fault, says] : faults) {
     packs.push_back(fixtures / fault / ("Zevik11_ET" + extension));
     expected.push_back(says);
-    // the short limit for the hang alone: a loaded machine may take longer than
-    // that to start a sanitized child that then crashes as it should
-    commands.push_back(dump_with(tool, packs.back(), fault == "hang" ? time_limit : "10"));
+    // the short limit for the packs that wait it out alone: a loaded machine may
+    // take longer than that to start a sanitized child that then crashes as it should
+    const bool waits = fault == "hang" || fault == "stall";
+    commands.push_back(dump_with(tool, packs.back(), waits ? time_limit : "10"));
   }
   // diff reads each pack the same way, within the same limit (the hang, where
   // there is one); the first of the two is the one named
@@ -204,6 +205,8 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
       {ZEVIK_PACKTOOL}, "1", fs::path(ZEVIK_FIXTURE_CRASH).parent_path().parent_path(), ".so",
       {{"crash", "the pack crashed (SIGSEGV) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"},
+       // the start of a frame and no more: ended at the limit all the same
+       {"stall", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
        {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
 }
@@ -245,14 +248,18 @@ std::vector<std::string> wine_tool() {
 }
 
 TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
-  const std::vector<std::string> tool = wine_tool();
+  std::vector<std::string> tool = wine_tool();
   if (tool.empty())
     return;
+  // the flood is one byte more than the cap, then the pack waits: a cap raised
+  // or not kept lets it run to its time limit, and its bytes read as garbage
+  tool.insert(tool.begin(), {"env", "ZEVIK_FLOOD_BYTES=" + std::to_string(most_bytes() + 1)});
   // room for Wine to start the child, eight at a time
   expect_faults_named(
       tool, "5", ZEVIK_WINDOWS_FIXTURES, ".dll",
       {{"crash", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
        {"hang", "the pack hung (no answer within 5 s) while GetTrMnuOpen was read"},
+       {"stall", "the pack hung (no answer within 5 s) while GetTrMnuOpen was read"},
        // the pack's own filter and error mode do not bring up a debugger
        {"undo", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
        {"flood", "the pack sent more than " + std::to_string(most_bytes()) +
@@ -275,7 +282,7 @@ TEST(DamagedPacksUnderWine, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
   };
   const Case cases[] = {
       {"spawn", 1, "lacks 944 keys of the catalogue", true},
-      {"spawnhang", 2, "the pack hung (no answer within 3 s) while GetTrMnuOpen was read", true},
+      {"spawnhang", 2, "the pack hung (no answer within 10 s) while GetTrMnuOpen was read", true},
       {"killparent", 1, "lacks 944 keys of the catalogue", false},
   };
   for (const Case& c : cases) {
@@ -286,7 +293,9 @@ TEST(DamagedPacksUnderWine, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
     std::replace(windows_beat.begin(), windows_beat.end(), '/', '\\');
     std::vector<std::string> command = {"env", "ZEVIK_BEAT_FILE=" + windows_beat};
     const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / c.fault / "Zevik11_ET.dll";
-    for (const std::string& part : dump_with(tool, pack, "3"))
+    // the limit must hold Wine's start of the child and of the process it
+    // starts, which the fixture waits for, up to 3 s, before it is read on
+    for (const std::string& part : dump_with(tool, pack, "10"))
       command.push_back(part);
     const Outcome r =
         support::run(command, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});

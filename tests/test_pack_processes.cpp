@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "lib/catalogue/entry.h"
+#include "lib/packs/protocol.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -40,8 +42,8 @@ struct Hider {
 
 TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
   const Hider hiders[] = {
-      {"fork", "forks a process that sleeps", "", "10"},
-      {"detach", "forks one that calls setsid, forks again and leaves its child", "", "10"},
+      {"fork", "forks a process that sleeps", "", "30"},
+      {"detach", "forks one that calls setsid, forks again and leaves its child", "", "30"},
       {"regroup", "moves itself into the tool's own process group and waits",
        "the pack hung (no answer within 1 s) while the pack was loaded", "1"},
   };
@@ -53,7 +55,7 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
     const auto start = std::chrono::steady_clock::now();
     const support::Outcome r =
         support::packtool({"dump", pack.string(), "--time-limit", h.time_limit},
-                          {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(30)},
+                          {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(60)},
                           {"ZEVIK_FORKED_PID=" + pid_file.string()});
     const auto took = std::chrono::steady_clock::now() - start;
     if (*h.says)
@@ -61,11 +63,13 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
     else
       EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status << ": " << r.err;
     EXPECT_FALSE(r.hung);
-    // at once when the read ends well, not held up by a process that keeps the
-    // child's pipe; else at the limit, the child ended at once, not left to go
-    // when the tool does
+    // at once when the read ends well, not held up to the limit by a process
+    // that keeps the child's pipe; else at the limit, the child ended at once,
+    // not left to run for ever or for its sleep of 30 s. A sound read takes a
+    // second at most, even sanitized on a busy machine of two cores; the
+    // bounds sit well above that and far below the faults' times.
     EXPECT_LT(took,
-              std::chrono::milliseconds(*h.says ? 1000 * std::stoi(h.time_limit) + 1500 : 4000));
+              std::chrono::milliseconds(*h.says ? 1000 * std::stoi(h.time_limit) + 8000 : 10000));
     const std::string pid_text = support::read_file(pid_file);
     ASSERT_FALSE(pid_text.empty()) << "the fixture told no process";
     const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
@@ -84,15 +88,22 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
 // and named as such.
 TEST(PackProcesses, AFloodIsEndedAtTheCap) {
   const fs::path pack = fixture("flood");
+  std::vector<std::string> keys;
+  for (const catalogue::Entry& e : catalogue::compiled())
+    keys.emplace_back(e.key);
+  // one byte more than the cap, then the pack waits: a cap raised or not kept
+  // lets it run to its limit, far beyond the cap's second or less, and its
+  // bytes read as garbage
   const support::Outcome r =
-      support::packtool({"dump", pack.string(), "--time-limit", "5"},
-                        {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(30)});
+      support::packtool({"dump", pack.string(), "--time-limit", "30"},
+                        {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(60)},
+                        {"ZEVIK_FLOOD_BYTES=" + std::to_string(packs::most_bytes(keys) + 1)});
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(r.err.starts_with("packtool: " + pack.string() + ": the pack sent more than "))
       << r.err;
   EXPECT_TRUE(r.err.ends_with(" bytes, more than any pack holds, while GetTrMnuOpen was read\n"))
       << r.err;
-  EXPECT_LT(r.seconds, 4);
+  EXPECT_LT(r.seconds, 10);
 }
 
 } // namespace

@@ -148,6 +148,12 @@ Child spawn(const std::vector<std::string>& command, const Options& options,
 // Waits for the child without blocking; true once it ended (or was killed
 // past the deadline), with `outcome` filled in.
 bool ended(Child& child, const Options& options, Outcome& outcome) {
+  if (child.pid <= 0) {
+    // never started: no pid to wait for, and none to signal (a kill of -1
+    // would reach every process the tests may signal)
+    outcome.err = "the test could not start the program";
+    return true;
+  }
   int status = 0;
   pid_t done = waitpid(child.pid, &status, WNOHANG);
   if (done == 0 && options.deadline.count() > 0 && Clock::now() - child.start > options.deadline) {
