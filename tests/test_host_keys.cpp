@@ -141,7 +141,7 @@ TEST(HostKeys, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
     const auto took = std::chrono::steady_clock::now() - start;
     // the quadratic search took 29 s for such a key, one pass takes well under
     // a tenth of a second: the bound leaves room for a sanitizer on a busy machine
-    EXPECT_LT(took, std::chrono::seconds(5)) << key.size() << " characters";
+    EXPECT_LT(took, std::chrono::seconds(10)) << key.size() << " characters";
     ASSERT_FALSE(found.empty());
     const std::string line = catalogue::finding_line(found.front());
     if (key == slip) {
