@@ -86,15 +86,13 @@ if(WIN32)
   # Each zip's files, into a folder: the pack's by default (the DLL by
   # entry/), the tools zip's on request, packtool.exe by tools/packtool:
   # cmake --install build/windows --component tools
+  set(install_PACK)
+  set(install_TOOLS COMPONENT tools EXCLUDE_FROM_ALL)
   foreach(zip PACK TOOLS)
     set(texts ${ZEVIK_${zip}_FILES})
     list(FILTER texts EXCLUDE REGEX "[.](dll|exe)$")
     list(TRANSFORM texts PREPEND ${CMAKE_BINARY_DIR}/)
-    if(zip STREQUAL PACK)
-      install(FILES ${texts} DESTINATION .)
-    else()
-      install(FILES ${texts} DESTINATION . COMPONENT tools EXCLUDE_FROM_ALL)
-    endif()
+    install(FILES ${texts} DESTINATION . ${install_${zip}})
   endforeach()
   install(CODE "message(STATUS \"Installed the pack into \${CMAKE_INSTALL_PREFIX}\")")
 endif()

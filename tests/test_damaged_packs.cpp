@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib/catalogue/entry.h"
+#include "lib/packs/loader.h"
 #include "lib/packs/protocol.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
@@ -36,13 +36,8 @@ constexpr auto kBound = std::chrono::seconds(40);
 
 using support::Outcome;
 
-// The most a child may send when asked for the host's keys.
-std::size_t most_bytes() {
-  std::vector<std::string> keys;
-  for (const catalogue::Entry& e : catalogue::compiled())
-    keys.emplace_back(e.key);
-  return packs::most_bytes(keys);
-}
+// The most a child may send when asked for the keys the tool asks for.
+std::size_t most_bytes() { return packs::most_bytes(packs::loader::host_keys()); }
 
 const std::string kContract = "the pack breaks the contract of its entries: GetTrMnuOpen ";
 using support::scratch;

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "lib/catalogue/entry.h"
+#include "lib/packs/loader.h"
 #include "lib/packs/protocol.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
@@ -88,16 +88,13 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
 // and named as such.
 TEST(PackProcesses, AFloodIsEndedAtTheCap) {
   const fs::path pack = fixture("flood");
-  std::vector<std::string> keys;
-  for (const catalogue::Entry& e : catalogue::compiled())
-    keys.emplace_back(e.key);
   // one byte more than the cap, then the pack waits: a cap raised or not kept
   // lets it run to its limit, far beyond the cap's second or less, and its
   // bytes read as garbage
-  const support::Outcome r =
-      support::packtool({"dump", pack.string(), "--time-limit", "30"},
-                        {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(60)},
-                        {"ZEVIK_FLOOD_BYTES=" + std::to_string(packs::most_bytes(keys) + 1)});
+  const support::Outcome r = support::packtool(
+      {"dump", pack.string(), "--time-limit", "30"},
+      {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(60)},
+      {"ZEVIK_FLOOD_BYTES=" + std::to_string(packs::most_bytes(packs::loader::host_keys()) + 1)});
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(r.err.starts_with("packtool: " + pack.string() + ": the pack sent more than "))
       << r.err;
