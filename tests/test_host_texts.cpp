@@ -54,8 +54,8 @@ TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
 }
 
 TEST(HostTexts, AChangedTextOfTheHostsIsAFindingWithBothTextsAndWhatToDo) {
-  const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3},
-                           {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4}};
+  const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3, true},
+                           {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4, true}};
   EXPECT_EQ(support::finding_lines(conventions::check_host_texts(
                 changed, conventions::Rules(source_rules().host, {}))),
             "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
@@ -91,7 +91,7 @@ TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
                                "but the host fixes no text for this key: the pack's own texts "
                                "need none\n";
   for (const auto& c : cases) {
-    const Entry entry{"GetTrMnuFile", c.text, "catalogue/x.def", 3};
+    const Entry entry{"GetTrMnuFile", c.text, "catalogue/x.def", 3, true};
     EXPECT_EQ(support::finding_lines(conventions::check_host_texts({&entry, 1}, named)),
               (c.says.empty() ? "" : "catalogue/x.def:3: " + c.says + "\n") + needless)
         << report::quoted(c.text);
@@ -184,7 +184,8 @@ TEST(IdentityForms, EachEntryInAndOutOfItsForm) {
     if (std::string_view(f.key) != "GetTrVersion")
       continue;
     std::ofstream(tree / "entry/identity.def")
-        << "ENTRY(GetTrVersion, u\"" << text::notation(f.text, true) << "\")\n";
+        << "ENTRY(GetTrVersion, u\"" << text::notation(f.text, true)
+        << "\", Identity, \"the pack's version\")\n";
     const support::Outcome run =
         support::run({"cmake", "-P", (tree / "cmake/read.cmake").string()});
     EXPECT_EQ(run.status == 0, f.keeps) << report::quoted(f.text) << ": " << run.err;
