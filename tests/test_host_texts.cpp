@@ -100,6 +100,23 @@ TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
   EXPECT_NE(conventions::host_text_problem("GetTrMnuFile", u"Toimik", source_rules()), "");
 }
 
+// A table line is marked HOST exactly when the host's record fixes its text:
+// either slip is a finding at the line that says which macro to write.
+TEST(HostTexts, TheLineSaysWhetherTheHostFixesItsText) {
+  const Entry unmarked{"GetTrMnuFile", u"Fail", "catalogue/x.def", 3, false};
+  const Entry marked{"GetTrMnuQuarkPlanted", u"Uus", "catalogue/x.def", 4, true};
+  const Entry lines[] = {unmarked, marked};
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(lines, source_rules())),
+            "catalogue/x.def:3: GetTrMnuFile: GetTrMnuFile's text is the host's (" +
+                host_line("GetTrMnuFile") +
+                "): write HOST(GetTrMnuFile, ...) instead of ENTRY\n"
+                "catalogue/x.def:4: GetTrMnuQuarkPlanted: GetTrMnuQuarkPlanted's text is the "
+                "pack's own: the host fixes none for it (lib/catalogue/host_texts.def): write "
+                "ENTRY(GetTrMnuQuarkPlanted, ...) instead of HOST\n");
+  for (const Entry& e : catalogue::compiled())
+    EXPECT_EQ(e.host, host_text(e.key) != nullptr) << position_of(e) << ": " << e.key;
+}
+
 // The pack's own texts are free to change; the host's are not.
 TEST(HostTexts, TheTextsThePackWroteChangeFreely) {
   std::vector<Entry> entries(catalogue::compiled().begin(), catalogue::compiled().end());
