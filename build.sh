@@ -43,7 +43,11 @@ done
 build_preset() {
   local log
   log=$(build_dir "$1")/build-sh.log
-  if cmake --build --preset "$1" --parallel "$2" >"$log" 2>&1; then
+  local -a targets=()
+  # the benchmark is outside the default build (a text edit leaves it alone);
+  # a fresh build makes it once, for the smoke tests and bench/runs.sh
+  if [ "$1" != fuzz ]; then targets=(--target all bench); fi
+  if cmake --build --preset "$1" --parallel "$2" "${targets[@]}" >"$log" 2>&1; then
     echo "built $1"
   else
     tail -n 30 "$log" >&2

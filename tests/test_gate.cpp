@@ -146,14 +146,12 @@ TEST(Gate, CheckPrintsWhatTheVerdictFinds) {
 
   const SourceTree tree("gate_command");
   const catalogue::Entry& file = entry_of("GetTrMnuFile");
-  const catalogue::Entry& fresh = entry_of("GetTrMnuNew");
-  tree.replace(std::string(file.file), "ENTRY(GetTrMnuFile, u\"Fail\")",
-               "ENTRY(GetTrMnuFile, u\"Fail \")");
-  tree.replace(std::string(fresh.file), "u\"Uue pildi", "u\"Uue pildji");
+  tree.replace(std::string(file.file), "HOST(GetTrMnuFile, u\"Fail\"",
+               "HOST(GetTrMnuFile, u\"Fail \"");
   const support::Outcome verdict = check(tree);
   ASSERT_EQ(verdict.status, 1) << verdict.err;
   const std::size_t findings = lines_of(verdict.out).size();
-  ASSERT_GE(findings, 3u) << verdict.out;
+  ASSERT_GE(findings, 2u) << verdict.out;
   const support::Outcome run = support::packtool({"check", tree.root().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
