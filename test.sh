@@ -134,14 +134,28 @@ fuzz_step() {
 }
 
 # One after another, each with every job: each step fills the cores itself,
-# its tests side by side, the fuzz step's runs too.
+# its tests side by side, the fuzz step's runs too. The fuzz step runs
+# beside the default preset, whose Wine, memcheck and multi-process tests
+# leave most of the cores idle for much of its time.
+fuzz_alone() {
+  mkdir -p build/fuzz
+  fuzz_step "$jobs" >build/fuzz/test-sh-fuzz.log 2>&1
+}
 status=0
+fuzz_beside=
+if [[ " ${steps[*]} " == *" default "* && " ${steps[*]} " == *" fuzz "* ]]; then
+  fuzz_alone &
+  fuzz_beside=$!
+fi
 for step in "${steps[@]}"; do
   if [ "$step" = fuzz ]; then
-    mkdir -p build/fuzz
-    fuzz_step "$jobs" >build/fuzz/test-sh-fuzz.log 2>&1 || status=1
+    if [ -n "$fuzz_beside" ]; then continue; fi
+    fuzz_alone || status=1
   else
     run_preset "$step" || status=1
+  fi
+  if [ "$step" = default ] && [ -n "$fuzz_beside" ]; then
+    wait "$fuzz_beside" || status=1
   fi
 done
 

@@ -41,8 +41,17 @@ measure() {
 }
 rm -f "$out"/*.failed
 
-# Nothing stale is measured, and building is no part of any step below.
-./test.sh --build-only >"$out/build.log" 2>&1 || {
+# Nothing stale is measured, and building is no part of any step below: the
+# builds brought up to date, the benchmark (outside the default) with them.
+. tests/steps.sh
+prepare() {
+  local preset
+  up_to_date default asan tsan fuzz || return 1
+  for preset in default asan tsan; do
+    cmake --build --preset "$preset" --target bench --parallel "$cores" || return 1
+  done
+}
+prepare >"$out/build.log" 2>&1 || {
   echo "proof.sh: the build is not up to date and cannot be brought there; see $out/build.log" >&2
   exit 1
 }
