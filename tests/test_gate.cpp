@@ -133,17 +133,17 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   const std::string after_last = std::string(last.file) + ":" + std::to_string(last.line + 1);
-  EXPECT_EQ(run.err,
-            after_last +
-                ": error: GetTrMnuQuarkPlanted: the host does not know this key (Zevik11_ET.def "
-                "lists the host's keys)\n" +
-                position_of(file) + ": error: GetTrMnuFile: text ends with a space\n" +
-                position_of(file) +
-                ": error: GetTrMnuFile: the host fixes this text as \"Fail\" "
-                "(lib/catalogue/host_texts.def:" +
-                std::to_string(host_text("GetTrMnuFile")->line) +
-                "), but the table has \"Fail \": write the host's text back, or name the "
-                "departure and its reason in lib/conventions/departures.def\n");
+  // in table and line order, whichever part of the check found each
+  EXPECT_EQ(run.err, position_of(file) + ": error: GetTrMnuFile: text ends with a space\n" +
+                         position_of(file) +
+                         ": error: GetTrMnuFile: the host fixes this text as \"Fail\" "
+                         "(lib/catalogue/host_texts.def:" +
+                         std::to_string(host_text("GetTrMnuFile")->line) +
+                         "), but the table has \"Fail \": write the host's text back, or name "
+                         "the departure and its reason in lib/conventions/departures.def\n" +
+                         after_last +
+                         ": error: GetTrMnuQuarkPlanted: the host does not know this key "
+                         "(Zevik11_ET.def lists the host's keys)\n");
 }
 
 // The rule files are read from the tree they rule: the advice a finding

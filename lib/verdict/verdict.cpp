@@ -12,6 +12,7 @@ conventions::Checked check_tree(const std::filesystem::path& repository) {
   conventions::Checked checked = conventions::check_tree(repository);
   for (catalogue::Finding& f : spelling(repository, checked.sources.views()))
     checked.findings.push_back(std::move(f));
+  catalogue::in_table_order(checked.findings, checked.sources);
   return checked;
 }
 
@@ -21,6 +22,7 @@ std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repos
   std::vector<catalogue::Finding> findings = conventions::check_sources(repository, sources, rules);
   for (catalogue::Finding& f : spelling(repository, sources.views()))
     findings.push_back(std::move(f));
+  catalogue::in_table_order(findings, sources);
   return findings;
 }
 
