@@ -26,6 +26,7 @@
 #include "tests/support/po_files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
+#include "tests/support/tree_rules.h"
 
 namespace {
 
@@ -850,25 +851,12 @@ TEST_F(PoFiles, GuessesForUnknownKeysAreBoundedPerRun) {
 // Export tells a translator which texts are the host's, and no others.
 TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
   const std::string po = exported();
-  const std::string mark = std::string("#. the host's own text: keep it as the host ships it (an "
-                                       "import refuses a change unless ") +
-                           conventions::kDepartureFile + " names it)\n";
-  std::size_t hosts = 0, ours = 0;
-  for (std::size_t at = po.find("\n\n"); at != po.npos; at = po.find("\n\n", at + 2)) {
-    const std::size_t end = po.find("\n\n", at + 2);
-    const std::string block = po.substr(at + 2, end == po.npos ? po.npos : end - at - 2);
-    const std::size_t context = block.find("msgctxt \"");
-    ASSERT_NE(context, block.npos) << block;
-    const std::string key = block.substr(context + 9, block.find('"', context + 9) - context - 9);
-    const bool host = host_text(key) != nullptr;
-    (host ? hosts : ours)++;
-    EXPECT_EQ(block.find(mark) != block.npos, host)
-        << key
-        << (host ? " is the host's text, but its entry lacks\n  "
-                 : " is no text of the host's, but has\n  ")
-        << mark << block;
-  }
+  EXPECT_EQ(support::export_mark_breaks(po, source_rules()), "");
   // both kinds were there to tell apart: the pack's own and its identity entries
+  std::size_t hosts = 0, ours = 0;
+  for (std::size_t at = po.find("\nmsgctxt \""); at != po.npos;
+       at = po.find("\nmsgctxt \"", at + 1))
+    (host_text(po.substr(at + 10, po.find('"', at + 10) - at - 10)) ? hosts : ours)++;
   EXPECT_GT(hosts, 500u);
   EXPECT_GT(ours, 360u);
 }
