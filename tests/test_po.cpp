@@ -172,7 +172,7 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrFmtOpacity", "#. %% is a percent sign shown as it is\n"},
       {"GetTrLblPct", "#, no-c-format\n"},
       {"GetTrBtnOk",
-       "#. section: Buttons\n#. the host's own text: keep it as the host ships it (an "
+       "#. the host's own text: keep it as the host ships it (an "
        "import refuses a change unless lib/conventions/departures.def names it)\n#. "
        "same text as GetDlgOk: keep them the same\n"},
       {"GetTrMnuSave", "#. same text as GetTrStaSaving, GetTrLblSaving: keep them the same\n"},
@@ -193,6 +193,10 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
     const std::string block = po.substr(begin, context - begin);
     EXPECT_NE(block.find(e.expected), block.npos)
         << e.key << " (" << where << "): expected \"" << e.expected << "\" among\n"
+        << block;
+    // where the entry appears, as its table's PLACE line names it
+    EXPECT_NE(block.find("#. section: " + entry.place + "\n"), block.npos)
+        << e.key << " (" << where << "): no place \"" << entry.place << "\" among\n"
         << block;
     EXPECT_NE(block.find("#: " + where + "\n"), block.npos) << e.key << ":\n" << block;
   }
