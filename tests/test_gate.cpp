@@ -165,8 +165,10 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
 TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
   const struct {
     const char* what;
-    std::string key, table_from, table_to; // planted in the key's line, "" for none
-    std::string rule_file, appended;       // to the end of the rule file
+    // planted in the key's line, "" for none; "*" for the whole text of the pack's
+    // own, which is never assumed
+    std::string key, table_from, table_to;
+    std::string rule_file, appended; // to the end of the rule file
     int status;
     std::string finding; // at the key's line; at the rule file's last line after "@"
   } cases[] = {
@@ -177,11 +179,11 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
        "lib/conventions/departures.def",
        "DEPART(GetTrMnuFile, u\"Faili\", \"the test's reason\")\n", 1,
        "holds the host's text \"Fail\", but lib/conventions/departures.def:"},
-      {"a shared text listed", "GetTrMnuNew", "u\"Uue pildi loomine\"", "u\"Fail\"",
-       "lib/conventions/shared_texts.def", "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
+      {"a shared text listed", "GetTrMnuNew", "*", "Fail", "lib/conventions/shared_texts.def",
+       "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
       {"a host's text recorded anew", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
        "lib/catalogue/host_texts.def", "", 0, ""},
-      {"an exception allowed", "GetTrMnuNew", "u\"Uue", "u\"uue", "lib/conventions/exceptions.def",
+      {"an exception allowed", "GetTrMnuNew", "*", "uus pilt", "lib/conventions/exceptions.def",
        "ALLOW(LowerCaseStart, GetTrMnuNew)\n", 0, ""},
       {"a malformed departure", "GetTrMnuFile", "", "", "lib/conventions/departures.def",
        "DEPART(GetTrMnuFile, \"Faili\")\n", 1,
@@ -192,15 +194,16 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
       {"an exception of a rule that takes none", "GetTrMnuFile", "", "",
        "lib/conventions/exceptions.def", "ALLOW(TrailingSpace, GetTrMnuFile)\n", 1,
        "@: no rule is called TrailingSpace that takes exceptions: the rules are IrregularKey, "},
-      {"a word listed", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildj", "lib/spell/words.txt",
-       "pildj\n", 0, ""},
+      {"a word listed", "GetTrMnuNew", "*", "Uus pildj", "lib/spell/words.txt", "pildj\n", 0, ""},
       {"a word list line of two words", "GetTrMnuFile", "", "", "lib/spell/words.txt",
        "kaks sõna\n", 1, "@: \"kaks sõna\" is not one word of letters"},
   };
   for (const auto& c : cases) {
     const catalogue::Entry& e = entry_of(c.key);
     const SourceTree tree("gate_rules");
-    if (!c.table_from.empty())
+    if (c.table_from == "*")
+      tree.set_text(c.key, c.table_to);
+    else if (!c.table_from.empty())
       tree.replace(std::string(e.file), c.key + ", " + c.table_from, c.key + ", " + c.table_to);
     if (c.rule_file == "lib/catalogue/host_texts.def")
       tree.replace(c.rule_file, "HOST_TEXT(GetTrMnuFile, u\"Fail\")",
