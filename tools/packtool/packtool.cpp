@@ -31,7 +31,7 @@ struct Subcommand {
   Run (*add)(CLI::App&);
 };
 constexpr Subcommand kSubcommands[] = {
-    {"check", add_check}, {"dump", add_dump},     {"diff", add_diff},
+    {"check", add_check}, {"dump", add_dump},     {"diff", add_diff},     {"review", add_review},
 #if !defined(_WIN32)
     {"spell", add_spell}, {"export", add_export}, {"import", add_import},
 #endif
@@ -58,7 +58,7 @@ constexpr const char* kFooter =
     "LIBRARY, OLD and NEW are built packs: Zevik11_ET.so for packtool on Linux,\n"
     "Zevik11_ET.dll for packtool.exe on Windows. packtool SUBCOMMAND --help tells more.\n"
     "spell, export and import work on the table sources and are in the Linux tool only;\n"
-    "packtool.exe serves check, dump and diff.\n"
+    "packtool.exe serves check, dump, diff and review.\n"
     "\n"
     "Exit status: 0 when all is well; 1 when check finds something, dump misses keys,\n"
     "diff finds differences, spell an unknown word or import a finding; 2 when the\n"

@@ -27,6 +27,7 @@ Run add_diff(CLI::App& app);
 Run add_spell(CLI::App& app);
 Run add_export(CLI::App& app);
 Run add_import(CLI::App& app);
+Run add_review(CLI::App& app);
 
 // The --time-limit option of the subcommands that run a pack's code: how
 // long one pack may take to be read, in whole seconds.
