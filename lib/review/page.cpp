@@ -206,7 +206,10 @@ std::string about(const Row& row) {
   out += "</div>";
   for (const catalogue::Finding& f : row.findings)
     out += "<div class=\"finding\">" + escaped(catalogue::finding_line(f)) + "</div>";
-  if (row.changed)
+  if (row.changed && row.missing)
+    out += "<div class=\"old\">gone: the older pack had <span class=\"was\">" + escaped(*row.old) +
+           "</span></div>";
+  else if (row.changed)
     out += row.old
                ? "<div class=\"old\">was <span class=\"was\">" + escaped(*row.old) + "</span></div>"
                : "<div class=\"old\">new: the older pack has no such text</div>";

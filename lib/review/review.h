@@ -45,6 +45,7 @@ struct Row {
   std::string file;    // the table line that declares it
   int line = 0;
   std::vector<catalogue::Finding> findings;
+  bool missing = false; // a key the pack lacks: its text is empty
   // with an older pack: its text there when it differs, nothing when the same
   bool changed = false;
   std::optional<std::u16string> old;

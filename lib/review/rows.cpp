@@ -152,6 +152,7 @@ std::vector<Row> pack_rows(const std::string& path, std::chrono::seconds time_li
       row.text = *text;
       sources.entries.push_back({key, *text, row.file, row.line});
     } else {
+      row.missing = true;
       lacking.push_back({key, row.file, row.line, "the pack lacks this key"});
     }
     rows.push_back(std::move(row));
@@ -175,7 +176,7 @@ void mark_against(std::vector<Row>& rows, const std::string& path,
   const packs::Library old_pack(path, time_limit);
   for (Row& row : rows) {
     row.old = old_pack.text(row.key);
-    row.changed = !row.old || *row.old != row.text;
+    row.changed = row.missing ? row.old.has_value() : !row.old || *row.old != row.text;
     if (!row.changed)
       row.old.reset();
   }
