@@ -220,6 +220,8 @@ std::string row_classes(const Row& row, const char* base) {
   std::string classes = base;
   if (row.changed)
     classes += " changed";
+  if (row.missing)
+    classes += " missing";
   if (!row.findings.empty())
     classes += " found";
   return classes;
@@ -327,6 +329,7 @@ h1{font-size:20px;margin:0 0 4px}h2{font-size:15px;margin:0 0 6px}
 .summary{margin:0 0 10px;color:#333}
 .t,.was,.finding,.about,.sense,.key{unicode-bidi:isolate;overflow-wrap:anywhere}
 .t:empty::after{content:"(empty)";color:#888;font-style:italic}
+.missing .t:empty::after{content:"(not in the pack)"}
 .menubar{display:flex;flex-wrap:wrap;gap:8px;align-items:flex-start;max-width:100%}
 .menu{flex:0 1 300px;min-width:0;background:#fff;border:1px solid #999;box-shadow:2px 2px 4px #0003}
 .menucaption{background:#2f4f7f;color:#fff;padding:4px 8px;font-weight:bold}
