@@ -55,11 +55,10 @@ int review_page(const Arguments& a, Output& output) {
 
 } // namespace
 
-Run add_review(CLI::App& app) {
-  CLI::App* command = app.add_subcommand(
-      "review", "Writes one HTML page that shows every text as the host lays it out, for a "
-                "review in any browser.");
-  command->footer(
+Run add_review(Command& command) {
+  command.describe(
+      "Writes one HTML page that shows every text as the host lays it out, for a review in any "
+      "browser.",
       "Without PACK, the tables of the tree the current folder lies in, with the findings of\n"
       "check; with PACK, a built pack's texts, held to the rules of the tree the tool runs in\n"
       "if it runs in one. The menus are menus, each sub-menu under its caption; messages and\n"
@@ -69,10 +68,9 @@ Run add_review(CLI::App& app) {
       "the old text beside it. The page needs no network and no script, and is the same bytes\n"
       "for the same input.");
   auto a = std::make_shared<Arguments>();
-  command->add_option("PACK", a->pack, "a built pack: Zevik11_ET.so, or .dll on Windows");
-  command->add_option("-o,--output", a->output,
-                      "the page to write; - or nothing for standard output");
-  command->add_option("--against", a->against, "an older built pack to mark the changes against");
+  command.argument("PACK", a->pack, "a built pack: Zevik11_ET.so, or .dll on Windows");
+  command.option("-o,--output", a->output, "the page to write; - or nothing for standard output");
+  command.option("--against", a->against, "an older built pack to mark the changes against");
   add_time_limit(command, a->time_limit);
   return [a](Output& output) { return review_page(*a, output); };
 }
