@@ -36,11 +36,14 @@ int review_page(const Arguments& a, Output& output) {
     page.rows = review::pack_rows(a.pack, limit, catalogue::find_repository("."));
     read = name_of(a.pack);
   }
-  std::string version;
+  page.title = "Zevik11_ET";
   for (const review::Row& row : page.rows)
-    if (row.key == "GetTrVersion")
-      version = " " + text::utf8(row.text);
-  page.title = "Zevik11_ET" + version + " as the host shows it: " + read;
+    if (row.key == "GetTrVersion") {
+      page.title += ' ';
+      page.title += text::utf8(row.text);
+    }
+  page.title += " as the host shows it: ";
+  page.title += read;
   if (!a.against.empty()) {
     review::mark_against(page.rows, a.against, limit);
     page.against = name_of(a.against);
