@@ -369,6 +369,11 @@ TEST(Review, PageIsTheSameBytesEachTime) {
   EXPECT_TRUE(once == again) << "two pages of the same tree differ";
   EXPECT_TRUE(once == support::read_file(fs::path(ZEVIK_BINARY_DIR) / "review.html"))
       << "build/review.html is not the tree's page";
+  // the tools zip's page, where the cross build made one
+  const fs::path release = fs::path(ZEVIK_DLL).parent_path() / "review.html";
+  if (fs::exists(release)) {
+    EXPECT_TRUE(once == support::read_file(release)) << release << " is not the tree's page";
+  }
   const support::Outcome out = review({"review"}, ZEVIK_SOURCE_DIR);
   EXPECT_TRUE(out.out == once) << "standard output holds another page than -o writes";
 }
