@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -256,17 +257,13 @@ TEST(Review, TreePageInABrowser) {
       }
     }
     EXPECT_TRUE(r["findings"].empty()) << where << ": a finding in a clean tree";
+    // a sub-menu's items inside its caption's element
+    EXPECT_EQ(r["under"], e.caption) << where << " stands outside the sub-menu it completes";
+    if (e.kind == catalogue::Kind::SubmenuCaption) {
+      EXPECT_EQ(r["own"], e.key) << where << " is no sub-menu's caption on the page";
+    }
   }
 
-  // a sub-menu's items inside its caption's element
-  ASSERT_EQ(rows.count("GetTrMnuPurge"), 1u);
-  EXPECT_EQ(rows.at("GetTrMnuPurge").front()["own"], "GetTrMnuPurge");
-  for (const char* item :
-       {"GetTrMnuPurgeHistory", "GetTrMnuPurgeClipboard", "GetTrMnuPurgePattern"})
-    if (rows.count(item)) {
-      EXPECT_EQ(rows.at(item).front()["under"], "GetTrMnuPurge")
-          << item << " stands outside the sub-menu of GetTrMnuPurge";
-    }
   EXPECT_GT(broken, 0u) << "no text with \\r was shown as the host shows it";
   EXPECT_GT(filled, 0u) << "no text with arguments was shown as the host shows it";
 
@@ -283,20 +280,70 @@ TEST(Review, TreePageInABrowser) {
   EXPECT_LT(commonest_share(shot), 0.9) << shot << " is blank";
 }
 
-// A finding planted in a copy of the tree is marked at its text, with its line.
-TEST(Review, PlantedFindingIsMarkedAtItsText) {
+// The line of `key` in the tree's tables, edited by `edit`.
+void edit_line(const SourceTree& tree, const std::string& key,
+               const std::function<std::string(std::string)>& edit) {
+  const catalogue::SourceEntry e = tree.source(key);
+  std::vector<std::string> lines = support::lines_of(tree.read(e.file));
+  ASSERT_LE(std::size_t(e.line), lines.size()) << key;
+  lines[e.line - 1] = edit(lines[e.line - 1]);
+  std::string table;
+  for (const std::string& line : lines)
+    table += line + '\n';
+  tree.write(e.file, table);
+}
+
+// In a copy of the tree, a sub-menu the tables name stands with its items
+// inside its caption's element, and a finding is marked at its text, with its
+// line, and at no other.
+TEST(Review, PlantedSubmenuAndFindingStandWhereTheTablesSay) {
   NEED_CHROMIUM();
   const SourceTree tree("review_planted");
+  const char* const kCaption = "GetTrMnuPurge";
+  const char* const kItems[] = {"GetTrMnuPurgeHistory", "GetTrMnuPurgeClipboard",
+                                "GetTrMnuPurgePattern"};
+  const auto kind = [](const std::string& to) {
+    return [to](std::string line) {
+      const std::size_t at = line.find(", Item, ");
+      if (at != std::string::npos)
+        line.replace(at, 8, std::string(", ") + to + ", ");
+      return line;
+    };
+  };
+  edit_line(tree, kCaption, kind("SubmenuCaption"));
+  for (const char* item : kItems)
+    edit_line(tree, item, [](std::string line) {
+      const std::size_t end = line.rfind(')');
+      if (end != std::string::npos)
+        line.insert(end, std::string(", GetTrMnuPurge"));
+      return line;
+    });
   const catalogue::SourceEntry planted = tree.source("GetTrMnuNew");
-  tree.replace(planted.file, "GetTrMnuNew, u\"" + text::utf8(planted.text) + "\"",
-               "GetTrMnuNew, u\"" + text::utf8(planted.text) + " \"");
+  edit_line(tree, "GetTrMnuNew", [](std::string line) {
+    const std::size_t end = line.find("\", ");
+    if (end != std::string::npos)
+      line.insert(end, 1, ' ');
+    return line;
+  });
+  const support::Outcome checked = review({"check"}, tree.root());
   const Browsed b = browse(page_of({}, tree.root(), "planted"), "planted");
   expect_quiet(b);
+  const auto rows = by_key(b);
+  ASSERT_EQ(rows.count(kCaption), 1u);
+  EXPECT_EQ(rows.at(kCaption).front()["own"], kCaption);
+  for (const char* item : kItems) {
+    ASSERT_EQ(rows.count(item), 1u) << item;
+    EXPECT_EQ(rows.at(item).front()["under"], kCaption)
+        << item << " stands outside the sub-menu of " << kCaption;
+  }
+
   const std::string line = planted.file + ":" + std::to_string(planted.line) + ": ";
-  for (const auto& [key, rows] : by_key(b)) {
+  for (const auto& [key, rows] : rows) {
     const json& findings = rows.front()["findings"];
     if (key != "GetTrMnuNew") {
-      EXPECT_TRUE(findings.empty()) << key << " is marked with " << findings.dump();
+      EXPECT_TRUE(findings.empty())
+          << key << " is marked with " << findings.dump() << "\ncheck says:\n"
+          << checked.out;
       continue;
     }
     ASSERT_FALSE(findings.empty()) << "the planted finding is not marked at GetTrMnuNew";

@@ -10,37 +10,9 @@
 
 namespace review {
 
-const char* kind_name(Kind kind) {
-  switch (kind) {
-  case Kind::MenuCaption:
-    return "menu caption";
-  case Kind::SubmenuCaption:
-    return "sub-menu caption";
-  case Kind::Item:
-    return "item";
-  case Kind::FieldLabel:
-    return "field label";
-  case Kind::PseudoItem:
-    return "pseudo-item";
-  case Kind::Choice:
-    return "choice";
-  case Kind::Button:
-    return "button";
-  case Kind::StatusText:
-    return "status text";
-  case Kind::ToolHint:
-    return "tool hint";
-  case Kind::Message:
-    return "message";
-  case Kind::FormatString:
-    return "format string";
-  case Kind::Identity:
-    return "identity";
-  }
-  return "text";
-}
-
 namespace {
+
+using catalogue::Kind;
 
 // UTF-8 fit for an element's text or an attribute's value: the five
 // characters markup gives a meaning escaped; a carriage return as a
@@ -196,7 +168,8 @@ std::string filled_and_literal(const Row& row, const char* box) {
 // Key, kind, the host's mark, the sense, the line; the findings; the old text.
 std::string about(const Row& row) {
   std::string out = "<div class=\"about\"><code class=\"key\">" + escaped(row.key) +
-                    "</code> <span class=\"kind\">" + kind_name(row.kind) + "</span> " +
+                    "</code> <span class=\"kind\">" + std::string(catalogue::kind_name(row.kind)) +
+                    "</span> " +
                     (row.host ? "<span class=\"host\">fixed by the host</span>"
                               : "<span class=\"own\">the pack's own</span>");
   if (!row.sense.empty())
@@ -333,7 +306,6 @@ h1{font-size:20px;margin:0 0 4px}h2{font-size:15px;margin:0 0 6px}
 .menubar{display:flex;flex-wrap:wrap;gap:8px;align-items:flex-start;max-width:100%}
 .menu{flex:0 1 300px;min-width:0;background:#fff;border:1px solid #999;box-shadow:2px 2px 4px #0003}
 .menucaption{background:#2f4f7f;color:#fff;padding:4px 8px;font-weight:bold}
-.menucaption .about,.menucaption .about *{color:#dde}
 ul.items{list-style:none;margin:0;padding:2px 0}
 ul.items ul.items{border-left:3px solid #9ab;margin:2px 0 2px 10px;background:#f6f8fb}
 li.row{padding:2px 8px;border-bottom:1px solid #eee}
@@ -360,6 +332,7 @@ ul.list{margin:0;padding:0 0 0 16px}
 .formatted{background:#fff;border:1px dashed #888;padding:4px}
 .arg{background:#d8ecff;border-radius:2px}
 .literal{font-size:12px;color:#333}.literal .t{white-space:pre-wrap;font-family:monospace}
+.menucaption .about,.menucaption .about *{color:#dde}
 )css";
 
 } // namespace

@@ -11,34 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "lib/catalogue/entry.h"
 #include "lib/catalogue/finding.h"
 
 namespace review {
-
-// What a text is in the host, which decides how the page lays it out.
-enum class Kind {
-  MenuCaption,
-  SubmenuCaption,
-  Item,
-  FieldLabel,
-  PseudoItem,
-  Choice,
-  Button,
-  StatusText,
-  ToolHint,
-  Message,
-  FormatString,
-  Identity,
-};
-// The kind in words: "menu caption".
-const char* kind_name(Kind kind);
 
 // One text of the page, in the catalogue's order.
 struct Row {
   std::string key;
   std::u16string text;
   bool host = false; // a text the host fixes
-  Kind kind = Kind::Item;
+  catalogue::Kind kind = catalogue::Kind::Item;
   std::string sense;   // what the text says, in English
   std::string place;   // where in the host it appears
   std::string caption; // the key of the sub-menu caption it completes, if any
