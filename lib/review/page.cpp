@@ -293,6 +293,10 @@ std::string menu(const std::string& place, const std::vector<const Row*>& rows) 
     else
       items += menus.item(*row, done);
   }
+  // items whose captions complete one another reach no menu: shown here, never lost
+  for (const Row* row : rows)
+    if (!done.contains(row->key))
+      items += menus.item(*row, done);
   return out + "<ul class=\"items\">\n" + items + "</ul></div>\n";
 }
 
