@@ -20,6 +20,7 @@
 #include "lib/packs/library.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
+#include "lib/verdict/verdict.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
@@ -64,6 +65,7 @@ window.addEventListener('load', function () {
       changed: row ? row.classList.contains('changed') : false,
       was: was ? was.textContent : null,
       findings: row ? Array.from(row.querySelectorAll('.finding')).map(function (f) { return f.textContent; }) : [],
+      rules: row ? Array.from(row.querySelectorAll('.finding')).map(function (f) { return f.dataset.rule; }) : [],
       shown: shown ? shown.innerText : null,
       breaks: shown ? shown.querySelectorAll('br').length : 0,
       args: shown ? Array.from(shown.querySelectorAll('.arg')).map(function (a) { return a.textContent; }) : []});
@@ -122,7 +124,7 @@ Browsed browse(const fs::path& page, const std::string& name) {
   EXPECT_NE(at, std::string::npos) << page << " declares no charset";
   if (at != std::string::npos)
     html.insert(at + charset.size(), kProbe);
-  const fs::path folder = support::fresh_folder("review_" + name);
+  const fs::path folder = support::fresh_folder("browser_" + name);
   const fs::path probed = folder / "probed.html";
   support::write_file(probed, html);
   std::vector<std::string> command = browser(folder / "profile");
@@ -349,6 +351,11 @@ TEST(Review, PlantedSubmenuAndFindingStandWhereTheTablesSay) {
     ASSERT_FALSE(findings.empty()) << "the planted finding is not marked at GetTrMnuNew";
     EXPECT_EQ(findings.front().get<std::string>().rfind(line, 0), 0u)
         << findings.front() << " does not start with " << line;
+    // with the rule check finds broken
+    std::vector<std::string> broken;
+    for (const catalogue::Finding& f : verdict::check_tree(tree.root()).findings)
+      broken.emplace_back(catalogue::rule_name(f.rule));
+    EXPECT_EQ(rows.front()["rules"], json(broken));
   }
 }
 

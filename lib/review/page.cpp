@@ -178,7 +178,10 @@ std::string about(const Row& row) {
     out += " <span class=\"where\">" + escaped(catalogue::position(row.file, row.line)) + "</span>";
   out += "</div>";
   for (const catalogue::Finding& f : row.findings)
-    out += "<div class=\"finding\">" + escaped(catalogue::finding_line(f)) + "</div>";
+    out += "<div class=\"finding\" data-rule=\"" + std::string(catalogue::rule_name(f.rule)) +
+           "\">" + escaped(catalogue::finding_line(f)) + " <span class=\"rule\">(" +
+           std::string(catalogue::rule_name(f.rule)) + ": " +
+           escaped(catalogue::rule_words(f.rule)) + ")</span></div>";
   if (row.changed && row.missing)
     out += "<div class=\"old\">gone: the older pack had <span class=\"was\">" + escaped(*row.old) +
            "</span></div>";
@@ -317,7 +320,7 @@ li.submenu>.t::after{content:" \25B8"}
 .about{font-size:11px;color:#555}
 .about .key{font-size:11px;color:#036}
 .about .host{color:#804000}
-.finding{font-size:12px;color:#a00;font-weight:bold}
+.finding{font-size:12px;color:#a00;font-weight:bold}.rule{font-weight:normal}
 .found{outline:2px solid #c00}
 .changed{background:#fff3b0!important}
 .old{font-size:12px;color:#630}.was{text-decoration:line-through}

@@ -80,7 +80,8 @@ std::vector<Row> pack_rows(const std::string& path, std::chrono::seconds time_li
       sources.entries.push_back(std::move(source));
     } else {
       row.missing = true;
-      lacking.push_back({key, row.file, row.line, "the pack lacks this key"});
+      lacking.push_back(
+          {key, row.file, row.line, catalogue::Rule::MissingKey, "the pack lacks this key"});
     }
     rows.push_back(std::move(row));
   }
