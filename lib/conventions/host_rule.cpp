@@ -58,17 +58,21 @@ std::vector<catalogue::Finding> check_host_texts(std::span<const catalogue::Entr
   std::vector<catalogue::Finding> findings;
   for (const catalogue::Entry& e : entries) {
     if (std::string problem = mark_problem(e, rules); !problem.empty())
-      findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(problem)});
+      findings.push_back({std::string(e.key), std::string(e.file), e.line,
+                          catalogue::Rule::HostMark, std::move(problem)});
     if (std::string problem = host_text_problem(e.key, e.text, rules); !problem.empty())
-      findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(problem)});
+      findings.push_back({std::string(e.key), std::string(e.file), e.line,
+                          catalogue::identity_form(e.key) ? catalogue::Rule::IdentityForm
+                                                          : catalogue::Rule::HostText,
+                          std::move(problem)});
   }
   for (const Departure& d : rules.departures)
     if (!rules.host.find(d.key))
-      findings.push_back({d.key, kDepartureFile, d.line,
+      findings.push_back({d.key, kDepartureFile, d.line, catalogue::Rule::Departure,
                           "names a departure, but the host fixes no text for this key: the "
                           "pack's own texts need none"});
     else if (const Departure* first = rules.departure(d.key); first != &d)
-      findings.push_back({d.key, kDepartureFile, d.line,
+      findings.push_back({d.key, kDepartureFile, d.line, catalogue::Rule::Departure,
                           "names a second departure for this key, after " +
                               at(kDepartureFile, first->line) + ": take one line out"});
   return findings;

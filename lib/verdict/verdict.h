@@ -1,6 +1,6 @@
 // The whole of what a tree is held to before the pack is built: the readers'
-// problems, the conventions, the host's texts and, where the platform has
-// Hunspell, the spelling. packtool check, the import and the build gate all
+// problems, the conventions, the host's texts, the glossary and, where the
+// platform has Hunspell, the spelling. packtool check, the import and the build gate all
 // ask here, so each stops at the same findings.
 #pragma once
 
@@ -24,12 +24,13 @@ inline constexpr const char* kRuleFiles[] = {catalogue::kHostTextFile, conventio
 // Whether this build checks the spelling: the Windows tool has no Hunspell.
 bool spells();
 
-// The tree of `repository` read and checked whole; throws catalogue::BadInput
+// The tree of `repository` read and checked whole, its findings in table and
+// line order; throws catalogue::BadInput
 // when its tables cannot be read or, on Linux, no dictionary is installed.
 conventions::Checked check_tree(const std::filesystem::path& repository);
 
 // What the tree of `repository` is found to have with `sources` as its
-// tables, as read or as an import would write them.
+// tables, as read or as an import would write them, in table and line order.
 std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repository,
                                               const catalogue::Sources& sources,
                                               const conventions::Rules& rules);
