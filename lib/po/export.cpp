@@ -141,10 +141,14 @@ std::string header(const Tree& catalogue, bool template_only) {
 constexpr const char* kLeftOut =
     "The texts that must stay empty are not in this file: an editor would list them as\n"
     "untranslated for ever. The import leaves them, like any text the file lacks, as they are.";
+constexpr const char* kHostsLeftOut =
+    "\nThe texts the host fixes are not in it either: it holds what a translator may change,\n"
+    "the pack's own texts, the credit and the release facts (packtool export --all writes\n"
+    "every text).";
 
 } // namespace
 
-std::string export_catalogue(const fs::path& repository, bool template_only) {
+std::string export_catalogue(const fs::path& repository, bool template_only, bool all) {
   // never half of an import
   const files::TreeLock lock(repository, false, 60);
   const Tree catalogue(repository);
@@ -155,11 +159,11 @@ std::string export_catalogue(const fs::path& repository, bool template_only) {
   po_message_t head = po_message_create();
   po_message_set_msgid(head, "");
   po_message_set_msgstr(head, fields.c_str());
-  po_message_set_comments(head, kLeftOut);
+  po_message_set_comments(head, all ? kLeftOut : (std::string(kLeftOut) + kHostsLeftOut).c_str());
   po_message_insert(at, head);
   std::size_t written = 1;
   for (const catalogue::SourceEntry& e : catalogue.sources.entries) {
-    if (e.text.empty())
+    if (e.text.empty() || (!all && catalogue.rules.host.find(e.key)))
       continue;
     ++written;
     const std::string text = text::utf8(e.text);

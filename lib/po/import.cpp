@@ -87,6 +87,25 @@ std::string in_po_terms(std::string problem, bool msgid_is_hosts) {
 
 catalogue::Position table_line(const SourceEntry& e) { return {e.file, e.line}; }
 
+// The first key in source order whose table text is a given text, so that a
+// msgid copied from another entry is named as such.
+class KeyOfText {
+public:
+  explicit KeyOfText(const Tree& tree) {
+    for (const SourceEntry& e : tree.sources.entries)
+      first_.emplace(text::utf8(e.text), e.key);
+  }
+  // Null unless `msgid` is the text of a key other than `key`.
+  const std::string* key_of(const std::string& msgid, std::string_view key) const {
+    const auto found = first_.find(msgid);
+    return found == first_.end() || found->second == key || msgid.empty() ? nullptr
+                                                                          : &found->second;
+  }
+
+private:
+  std::map<std::string, std::string, std::less<>> first_;
+};
+
 // A text in quotes, cut where it is far beyond any the host shows.
 std::string shown_text(std::u16string_view t) {
   return '"' + text::outside(text::utf8(t), catalogue::kMaxLength + 16) + '"';
@@ -141,10 +160,12 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   const std::vector<PoEntry> entries = read_entries(bytes, shown);
   Plan plan;
   Imported& result = plan.result;
+  result.shown = shown;
   std::vector<Change> changes;
   std::map<std::string, int, std::less<>> taken; // key -> its msgstr line, for a text taken
   std::set<std::string, std::less<>> seen;
   catalogue::KeyGuesser guesser(tree.host);
+  const KeyOfText texts(tree);
   for (const PoEntry& p : entries) {
     const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr) {
       result.findings.push_back({p.key.value_or(""), shown, line, std::move(problem),
@@ -177,6 +198,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     if (p.msgstr.empty() && e.text.empty())
       continue; // an empty text by design, nothing to translate
     if (p.msgstr.empty() || p.fuzzy) {
+      result.fuzzy += !p.msgstr.empty();
       result.skipped.push_back(
           {key, shown, p.line,
            std::string("left alone: ") + (p.msgstr.empty() ? "no translation" : "marked fuzzy")});
@@ -188,16 +210,28 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       finding(p.msgstr_line, why, &e);
       continue;
     }
-    // a repeated import, or one cut short, finds its text already there; an
-    // entry not edited leaves a newer table text as it is
-    const bool same = text == e.text || p.msgstr == p.msgid;
-    if (!same && p.msgid != text::utf8(e.text)) {
-      finding(p.msgstr_line,
-              "the table's text changed since the export, to " + text::in_quotes(e.text) +
-                  ", neither the msgid nor this msgstr: export again and carry the msgstr over",
-              &e);
+    // an entry not edited (its msgstr still its msgid) leaves a newer table
+    // text as it is; any other msgid than the table's text is a word
+    const bool edited = p.msgstr != p.msgid;
+    if (edited && p.msgid != text::utf8(e.text)) {
+      if (const std::string* other = texts.key_of(p.msgid, key)) {
+        finding(p.line, "this msgid is " + *other + "'s text: was the entry copied?", &e);
+      } else if (text == e.text) {
+        finding(p.msgid_line,
+                "the msgid is the text as exported: edit the msgstr, and set the msgid back to " +
+                    text::in_quotes(e.text),
+                &e);
+      } else {
+        finding(p.msgstr_line,
+                "the table's text changed since the export, to " + text::in_quotes(e.text) +
+                    ", neither the msgid nor this msgstr: carry the msgstr over to a new "
+                    "export (packtool export --template -o new.pot, then msgmerge " +
+                    shown + " new.pot -o " + shown + ", and review what it marks fuzzy)",
+                &e);
+      }
       continue;
     }
+    const bool same = text == e.text || !edited;
     taken.emplace(key, p.msgstr_line);
     if (!same)
       changes.push_back({&e, std::move(text), p.msgstr_line});

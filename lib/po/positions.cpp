@@ -78,6 +78,7 @@ private:
     } else if (word == "msgid") {
       if (last_ != Last::kContext)
         start();
+      out_.back().id_line = line_;
       field_ = &out_.back().id;
     } else if (word == "msgid_plural" && !out_.empty()) {
       out_.back().plural = true;

@@ -12,6 +12,7 @@ namespace po {
 
 struct Scanned {
   int line = 0;     // of its msgctxt, else of its msgid
+  int id_line = 0;  // of its msgid
   int str_line = 0; // of its (first) msgstr
   bool obsolete = false, has_context = false, plural = false;
   std::string context, id, str; // decoded, a NUL kept as it is

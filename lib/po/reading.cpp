@@ -64,8 +64,8 @@ std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& sho
            "which a text cannot hold"}));
     if (!s.has_context && s.id.empty())
       continue; // the header
-    PoEntry e{s.line, s.str_line, std::nullopt, po_message_msgid(m),
-              s.plural ? "" : po_message_msgstr(m)};
+    PoEntry e{s.line,       s.id_line,           s.str_line,
+              std::nullopt, po_message_msgid(m), s.plural ? "" : po_message_msgstr(m)};
     if (s.has_context)
       e.key = po_message_msgctxt(m);
     e.fuzzy = po_message_is_fuzzy(m) != 0;

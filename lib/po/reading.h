@@ -11,6 +11,7 @@ namespace po {
 
 struct PoEntry {
   int line;                       // of its msgctxt, else of its msgid
+  int msgid_line;                 // where an edited msgid is set back
   int msgstr_line;                // where its translation is mended
   std::optional<std::string> key; // the msgctxt
   std::string msgid, msgstr;      // as libgettextpo decoded them

@@ -1,5 +1,6 @@
 // packtool import: a PO file's translations back into the catalogue tables,
 // only when the tables they make pass the conventions check.
+#include <algorithm>
 #include <memory>
 
 #include "lib/catalogue/sources.h"
@@ -8,11 +9,28 @@
 #include "tools/packtool/subcommand.h"
 
 namespace packtool {
+namespace {
+
+// The entries left alone, in one line: a template or a file of many fuzzy
+// entries would list hundreds.
+std::string left_alone(const po::Imported& imported) {
+  const std::size_t fuzzy = imported.fuzzy, empty = imported.skipped.size() - fuzzy;
+  std::string why;
+  if (empty)
+    why = std::to_string(empty) + " with no translation";
+  if (fuzzy)
+    why += (why.empty() ? "" : ", ") + std::to_string(fuzzy) + " marked fuzzy";
+  return imported.shown + ": " +
+         text::counted(imported.skipped.size(), "entry left alone", "entries left alone") + " (" +
+         why + "; --verbose lists each)";
+}
+
+} // namespace
 
 Run add_import(CLI::App& app) {
   struct Options {
     std::string file, dir;
-    bool dry_run = false;
+    bool dry_run = false, verbose = false;
   };
   auto options = std::make_shared<Options>();
   CLI::App* command = app.add_subcommand(
@@ -35,6 +53,8 @@ Run add_import(CLI::App& app) {
       ->required();
   command->add_option("DIR", options->dir,
                       "the pack's source folder; without it, found from the current one");
+  command->add_flag("--verbose", options->verbose,
+                    "lists each entry left alone with its line, not only how many");
   command->add_flag("--dry-run", options->dry_run,
                     "lists every finding and every text the import would change, and writes "
                     "nothing: for a PO file received, before it is imported");
@@ -42,10 +62,22 @@ Run add_import(CLI::App& app) {
     const std::filesystem::path repository = catalogue::repository_of(options->dir);
     const po::Imported imported =
         po::import_catalogue(options->file, options->file, repository, options->dry_run);
-    for (const catalogue::Finding& s : imported.skipped)
-      o.out += catalogue::finding_line(s) + '\n';
+    // what the translator wrote, by the PO file's line; the tables' own findings after
+    std::vector<const catalogue::Finding*> listed;
+    if (options->verbose)
+      for (const catalogue::Finding& s : imported.skipped)
+        listed.push_back(&s);
     for (const catalogue::Finding& f : imported.findings)
-      o.out += catalogue::finding_line(f) + '\n';
+      listed.push_back(&f);
+    const std::string& po_name = imported.shown;
+    std::stable_sort(listed.begin(), listed.end(), [&](const auto* a, const auto* b) {
+      const bool a_po = a->file == po_name, b_po = b->file == po_name;
+      return a_po != b_po ? a_po : a_po && a->line < b->line;
+    });
+    for (const catalogue::Finding* f : listed)
+      o.out += catalogue::finding_line(*f) + '\n';
+    if (!options->verbose && !imported.skipped.empty())
+      o.out += left_alone(imported) + '\n';
     if (options->dry_run)
       for (const catalogue::Finding& c : imported.changes)
         o.out += catalogue::finding_line(c) + '\n';
