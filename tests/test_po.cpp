@@ -62,16 +62,17 @@ std::string named_line(const std::string& po, const std::string& message) {
 TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
   const auto before = support::tree_contents(tree_);
   const std::string po = exported();
+  exported("own.po", false);
   ASSERT_EQ(
       tool({"export", tree_.string(), "--template", "-o", (dir_ / "template.pot").string()}).status,
       0);
-  for (const char* name : {"export.po", "template.pot"}) {
+  for (const char* name : {"export.po", "own.po", "template.pot"}) {
     const Outcome r = imported(support::read_file(dir_ / name), name);
     EXPECT_EQ(r.status, 0) << name << '\n' << r.out << r.err;
     EXPECT_EQ(support::tree_contents(tree_), before) << name;
   }
   // to standard output, later, the same bytes
-  const Outcome r = tool({"export", tree_.string()});
+  const Outcome r = tool({"export", tree_.string(), "--all"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, po);
 }
@@ -315,7 +316,16 @@ TEST_F(PoFiles, FuzzyAndUntranslatedEntriesAreLeftAloneAndListed) {
   std::string po = with_msgstr(exported(), "GetTrMnuFile", "Toimik");
   po = replaced(po, "msgctxt \"GetTrMnuFile\"", "#, fuzzy\nmsgctxt \"GetTrMnuFile\"");
   po = with_msgstr(po, "GetTrMnuOpen", "");
-  const Outcome r = imported(po);
+  // one line says how many; --verbose lists each
+  const Outcome summed = imported(po);
+  EXPECT_EQ(summed.status, 0) << summed.err;
+  EXPECT_EQ(lines_of(summed.out),
+            (std::vector<std::string>{
+                (dir_ / "edited.po").string() +
+                    ": 2 entries left alone (1 with no translation, 1 marked fuzzy; --verbose "
+                    "lists each)",
+                "0 texts changed in 0 tables, 2 left alone, no findings"}));
+  const Outcome r = tool({"import", "--verbose", (dir_ / "edited.po").string(), tree_.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(support::tree_contents(tree_), before);
   for (const auto& [key, why] :
@@ -469,6 +479,10 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   }
 }
 
+constexpr const char* kDoneOrEdited =
+    "the msgstr is the table's text already, the msgid another: done if this file was imported "
+    "before; else the msgid is the text as exported: edit the msgstr, and set the msgid back to ";
+
 // A slip is refused with nothing written; once the PO file is mended it lands,
 // and an import run again, or after one cut short, completes.
 TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
@@ -484,9 +498,19 @@ TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
                                          "GetTrMnuBlurMore", "Tugevam udustamine");
   for (int run = 0; run < 2; ++run) {
     const Outcome r = imported(mended);
+    // run again, each entry says that it is done, or its msgid edited
     EXPECT_EQ(r.status, 0) << run << '\n' << r.out << r.err;
-    EXPECT_EQ(r.out, run == 0 ? "2 texts changed in 2 tables, 0 left alone, no findings\n"
-                              : "0 texts changed in 0 tables, 0 left alone, no findings\n")
+    EXPECT_EQ(r.out, run == 0
+                         ? "2 texts changed in 2 tables, 0 left alone, no findings\n"
+                         : (dir_ / "edited.po").string() + ':' +
+                               std::to_string(named_po_line(mended, "msgid \"Uue pildi")) +
+                               ": GetTrMnuNew: " + kDoneOrEdited + "\"Uue pildi tegemine\" (" +
+                               made.file + ':' + std::to_string(made.line) + ")\n" +
+                               (dir_ / "edited.po").string() + ':' +
+                               std::to_string(named_po_line(mended, "msgid \"Tugevam")) +
+                               ": GetTrMnuBlurMore: " + kDoneOrEdited + "\"Tugevam udustamine\" (" +
+                               blur.file + ':' + std::to_string(blur.line) +
+                               ")\n0 texts changed in 0 tables, 0 left alone, no findings\n")
         << run;
     EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine") << run;
     EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine") << run;
@@ -494,7 +518,8 @@ TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
   // cut short after the first rename: one table new, the other old
   tree_copy_.replace(blur.file, "u\"Tugevam udustamine\"", "u\"Tugevam ähmastamine\"");
   const Outcome rest = imported(mended);
-  EXPECT_EQ(rest.out, "1 text changed in 1 table, 0 left alone, no findings\n") << rest.err;
+  EXPECT_TRUE(rest.out.ends_with("1 text changed in 1 table, 0 left alone, no findings\n"))
+      << rest.out << rest.err;
   EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
 }
 
@@ -514,17 +539,32 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
                                      std::tuple{"GetTrMnuBlurMore", "Tugevam udustamine", blur}})
     EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +
                          now +
-                         "\", neither the msgid nor this msgstr: export again and "
-                         "carry the msgstr over (" +
+                         "\", neither the msgid nor this msgstr: carry the msgstr over to a "
+                         "new export (packtool export --template -o new.pot, then msgmerge " +
+                         (dir_ / "edited.po").string() + " new.pot -o " +
+                         (dir_ / "edited.po").string() + ", and review what it marks fuzzy) (" +
                          at.file + ':' + std::to_string(at.line) + ")\n"),
               r.out.npos)
         << key << '\n'
         << r.out;
-  // the table took the translation already; the other entry was not edited
+  // the table took one translation already, which is said, and the other
+  // entry lands
   tree_copy_.replace(made.file, "u\"Uue pildi koostamine\"", "u\"Uue pildi tegemine\"");
-  const Outcome done = imported(with_msgstr(po, "GetTrMnuBlurMore", "Tugevam ähmastamine"));
+  tree_copy_.replace(blur.file, "u\"Tugevam udustamine\"", "u\"Tugevam ähmastamine\"");
+  const Outcome done = imported(po);
   EXPECT_EQ(done.status, 0) << done.out << done.err;
-  EXPECT_EQ(done.out, "0 texts changed in 0 tables, 0 left alone, no findings\n");
+  EXPECT_NE(done.out.find(": GetTrMnuNew: " + std::string(kDoneOrEdited)), done.out.npos)
+      << done.out;
+  EXPECT_TRUE(done.out.ends_with("\n1 text changed in 1 table, 0 left alone, no findings\n"))
+      << done.out;
+  EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam hägustamine");
+  // an entry not edited keeps a newer table text
+  tree_copy_.replace(blur.file, "u\"Tugevam hägustamine\"", "u\"Tugevam udustamine\"");
+  const Outcome kept =
+      imported(with_msgstr(with_msgstr(po, "GetTrMnuBlurMore", "Tugevam ähmastamine"),
+                           "GetTrMnuNew", "Uue pildi loomine"));
+  EXPECT_EQ(kept.status, 0) << kept.out << kept.err;
+  EXPECT_EQ(kept.out, "0 texts changed in 0 tables, 0 left alone, no findings\n");
   EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
 }
 
@@ -701,7 +741,7 @@ TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
       {"two changes and an entry left alone",
        with_msgstr(edited, "GetTrMnuOpen", ""),
        0,
-       {"GetTrMnuOpen: left alone: no translation",
+       {"1 entry left alone (1 with no translation; --verbose lists each)",
         "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
         "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
         "2 texts would change in 2 tables, 1 left alone, no findings, nothing written (a dry "

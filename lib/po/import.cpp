@@ -166,6 +166,8 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   std::set<std::string, std::less<>> seen;
   catalogue::KeyGuesser guesser(tree.host);
   const KeyOfText texts(tree);
+  // entries whose msgstr the table holds while their msgid is another text
+  std::vector<const PoEntry*> done;
   for (const PoEntry& p : entries) {
     const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr) {
       result.findings.push_back({p.key.value_or(""), shown, line, std::move(problem),
@@ -217,10 +219,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       if (const std::string* other = texts.key_of(p.msgid, key)) {
         finding(p.line, "this msgid is " + *other + "'s text: was the entry copied?", &e);
       } else if (text == e.text) {
-        finding(p.msgid_line,
-                "the msgid is the text as exported: edit the msgstr, and set the msgid back to " +
-                    text::in_quotes(e.text),
-                &e);
+        done.push_back(&p);
       } else {
         finding(p.msgstr_line,
                 "the table's text changed since the export, to " + text::in_quotes(e.text) +
@@ -235,6 +234,20 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     taken.emplace(key, p.msgstr_line);
     if (!same)
       changes.push_back({&e, std::move(text), p.msgstr_line});
+  }
+
+  // Such an entry was imported before (an import run again, or one cut
+  // short), or its msgid was edited: the file cannot tell which, and an
+  // import must complete when run again, so it is a note, never dropped unsaid.
+  for (const PoEntry* p : done) {
+    const SourceEntry& e = *tree.entry(*p->key);
+    result.notes.push_back(
+        {e.key, shown, p->msgid_line,
+         "the msgstr is the table's text already, the msgid another: done if this file was "
+         "imported before; else the msgid is the text as exported: edit the msgstr, and set the "
+         "msgid back to " +
+             text::in_quotes(e.text),
+         table_line(e)});
   }
 
   // the tree as it would be, checked as packtool check checks it; a finding

@@ -30,6 +30,8 @@ struct Imported {
   std::size_t fuzzy = 0;                   // of those skipped, the ones marked fuzzy
   // at the PO's line, then the table's; none, or nothing is written
   std::vector<catalogue::Finding> findings;
+  // at the PO's line: what the file says that the import does not take, and why
+  std::vector<catalogue::Finding> notes;
   // each text the PO changes, at its msgstr line: ""OLD" → "NEW"", by PO line
   std::vector<catalogue::Finding> changes;
 };

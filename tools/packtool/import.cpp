@@ -69,6 +69,8 @@ Run add_import(CLI::App& app) {
         listed.push_back(&s);
     for (const catalogue::Finding& f : imported.findings)
       listed.push_back(&f);
+    for (const catalogue::Finding& f : imported.notes)
+      listed.push_back(&f);
     const std::string& po_name = imported.shown;
     std::stable_sort(listed.begin(), listed.end(), [&](const auto* a, const auto* b) {
       const bool a_po = a->file == po_name, b_po = b->file == po_name;
