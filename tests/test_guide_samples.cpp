@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/text/notation.h"
+#include "lib/text/utf.h"
 #include "tests/support/files.h"
 #include "tests/support/po_edit.h"
 #include "tests/support/run.h"
@@ -61,6 +62,15 @@ const Sample kSamples[] = {
        return packtool(tree, {"check", "."});
      },
      true},
+    {"check: a double quote around no %s",
+     [](const SourceTree& tree) {
+       // whatever the text is today: the finding does not quote it
+       const std::string text = text::utf8(tree.source("GetTrMnuNew").text);
+       tree.replace("catalogue/menu_file_edit_selection.def", "u\"" + text + "\"",
+                    "u\"Uus \\\"pilt\\\"\"");
+       return packtool(tree, {"check", "."});
+     },
+     false},
     {"spell: a slip in a word",
      [](const SourceTree& tree) {
        tree.replace("catalogue/menu_file_edit_selection.def", "u\"Sulge kõik\"", "u\"Sulge kõjk\"");

@@ -1,6 +1,6 @@
 // The glossary, docs/terminology.md, held to the catalogue as it stands on
 // disk: every key it names is declared, a "host" row's word stands in the
-// fixed text it cites, and an "ours" row's key is one the pack writes itself.
+// fixed text it cites, and an "ours" row's word in a text the pack writes itself.
 // A translator trusts "ours" to mean free to change; a wrong row breaks the
 // link between a menu item and the fixed message it opens.
 #include <gtest/gtest.h>
@@ -115,18 +115,19 @@ std::u16string folded(std::u16string s) {
 // An inflected word is matched by its stem: the word less its last four
 // letters, but never shorter than three ("ennistamine" by "ennista", found in
 // "ennistada"; "võta" by "võt", found in "võtta"), case-insensitively, anywhere in the
-// cited text, so that a compound such as "Vaikeväärtused" holds "vaike". Each
-// word of each alternative ("üles / alla") must stand in one of the cited texts. A cell's note
-// after ";", ":", "," or " (" is no part of the word, nor is a single letter. The texts cited are
-// the example key's, when fixed, and those the brackets name.
+// cited text, so that a compound such as "Vaikeväärtused" holds "vaike". A cell's note after
+// "; " belongs to the whole cell and is no word; the rest is split at " / " into its
+// alternatives first, and each alternative's own note, after ":", "," or " (", is cut then, so
+// every alternative is held ("nihe (the amount) / nihutamine (the effect)"). Each word of each
+// alternative must stand in one of the cited texts; a single letter is no word.
 std::vector<std::vector<std::u16string>> stems_of(std::string cell) {
-  cell =
-      cell.substr(0, std::min({cell.find(';'), cell.find(':'), cell.find(','), cell.find(" (")}));
+  cell = cell.substr(0, cell.find("; "));
   std::vector<std::vector<std::u16string>> alternatives;
   for (std::size_t from = 0;;) {
     const std::size_t slash = cell.find(" / ", from);
     std::vector<std::u16string> stems;
     std::string phrase = cell.substr(from, slash == std::string::npos ? slash : slash - from);
+    phrase = phrase.substr(0, std::min({phrase.find(':'), phrase.find(','), phrase.find(" (")}));
     for (std::size_t w = 0; w < phrase.size();) {
       const std::size_t space = std::min(phrase.find(' ', w), phrase.size());
       const std::string word = phrase.substr(w, space - w);
@@ -157,9 +158,12 @@ struct Glossary {
   std::string text = support::read_file(fs::path(ZEVIK_SOURCE_DIR) / kGlossary);
   std::set<std::string> keys;
   std::map<std::string, Fixed> fixed = read_host_texts();
+  std::map<std::string, catalogue::SourceEntry> tables; // the texts as the tables hold them
   Glossary() {
-    for (const catalogue::SourceEntry& e : catalogue::read_sources(ZEVIK_SOURCE_DIR).entries)
+    for (catalogue::SourceEntry& e : catalogue::read_sources(ZEVIK_SOURCE_DIR).entries) {
       keys.insert(e.key);
+      tables.emplace(e.key, std::move(e));
+    }
   }
 };
 
@@ -178,8 +182,9 @@ TEST(Terminology, EveryKeyTheGlossaryNamesIsDeclared) {
           << kGlossary << ":" << i + 1 << ": no table declares " << key;
 }
 
-// Each part of a "Set by" cell: "host", "ours", "host (`Key`, …)", or one
-// such for each word, "hankimine: ours; hankige: host (`Key`)".
+// Each part of a "Set by" cell: "host", "ours", "host (`Key`, …)", "ours (`Key`)", or one
+// such for each word, "hankimine: ours; hankige: host (`Key`)". A host word stands in the
+// fixed texts it cites; an ours word in the pack's own text of its key.
 TEST(Terminology, HostWordsStandInTheFixedTextTheyCiteAndOursKeysAreThePacksOwn) {
   const Glossary& g = glossary();
   const std::vector<Row> rows = glossary_rows(g.text);
@@ -195,11 +200,42 @@ TEST(Terminology, HostWordsStandInTheFixedTextTheyCiteAndOursKeysAreThePacksOwn)
         word = part.substr(0, colon);
         part = part.substr(colon + 2);
       }
-      if (part == "ours") {
-        EXPECT_FALSE(g.fixed.contains(row.example))
-            << where << "\"" << word << "\" is ours, but " << row.example
-            << " is the host's fixed text " << text::in_quotes(g.fixed.at(row.example).text) << " ("
-            << catalogue::kHostTextFile << ":" << g.fixed.at(row.example).line << ")";
+      if (part.starts_with("ours")) {
+        // the example key's text, or the keys in brackets: a changed text shows a stale row
+        std::vector<std::string> keys = backticked_keys(part);
+        if (keys.empty())
+          keys.push_back(row.example);
+        std::string texts;
+        for (const std::string& key : keys) {
+          if (g.fixed.contains(key))
+            ADD_FAILURE() << where << "\"" << word << "\" is ours, but " << key
+                          << " is the host's fixed text " << text::in_quotes(g.fixed.at(key).text)
+                          << " (" << catalogue::kHostTextFile << ":" << g.fixed.at(key).line << ")";
+          else if (const auto e = g.tables.find(key); e != g.tables.end())
+            texts += " " + key + " " + text::in_quotes(e->second.text) + " (" + e->second.file +
+                     ":" + std::to_string(e->second.line) + ")";
+        }
+        // Every alternative stands in an own text, and the key named holds one of them.
+        const auto holds = [&](const catalogue::SourceEntry& e,
+                               const std::vector<std::u16string>& stems) {
+          return !g.fixed.contains(e.key) &&
+                 std::ranges::all_of(stems, [&](const std::u16string& stem) {
+                   return folded(e.text).find(stem) != std::u16string::npos;
+                 });
+        };
+        bool named = false;
+        for (const std::vector<std::u16string>& stems : stems_of(word)) {
+          named = named || std::ranges::any_of(keys, [&](const std::string& key) {
+                    const auto e = g.tables.find(key);
+                    return e != g.tables.end() && holds(e->second, stems);
+                  });
+          EXPECT_TRUE(
+              std::ranges::any_of(g.tables, [&](const auto& e) { return holds(e.second, stems); }))
+              << where << "\"" << word << "\" is ours, but a part of it stands in none of the "
+              << "pack's own texts: the row is stale";
+        }
+        EXPECT_TRUE(named) << where << "\"" << word
+                           << "\" is ours, but does not stand in the text it names:" << texts;
         continue;
       }
       if (!part.starts_with("host")) {

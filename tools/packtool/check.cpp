@@ -154,13 +154,12 @@ int check(const std::string& path, Output& output) {
 
 } // namespace
 
-Run add_check(CLI::App& app) {
-  CLI::App* command = app.add_subcommand(
-      "check", "Checks the catalogue tables as the build does: their keys against the host's, "
-               "their texts against the catalogue's conventions and the texts the host fixes, the "
-               "release facts against their forms and, where the tool has Hunspell (Linux), "
-               "every word against the dictionary and the pack's word list.");
-  command->footer(
+Run add_check(Command& command) {
+  command.describe(
+      "Checks the catalogue tables as the build does: their keys against the host's, "
+      "their texts against the catalogue's conventions and the texts the host fixes, the "
+      "release facts against their forms and, where the tool has Hunspell (Linux), "
+      "every word against the dictionary and the pack's word list.",
       "PATH is the pack's source folder, or a folder inside it, and then every table that\n"
       "catalogue/tables.def includes is checked; or it is one table (catalogue/*.def), and\n"
       "then only that table. Without PATH, the current folder. Each finding is printed as\n"
@@ -170,7 +169,7 @@ Run add_check(CLI::App& app) {
       "are read from the same tree, so an edit to one holds at once. Exit status 1 when\n"
       "there is a finding; the build stops at the same findings.");
   auto path = std::make_shared<std::string>();
-  command->add_option("PATH", *path, "the pack's sources, or one table");
+  command.argument("PATH", *path, "the pack's sources, or one table");
   return [path](Output& output) { return check(*path, output); };
 }
 
