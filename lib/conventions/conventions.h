@@ -55,12 +55,19 @@ public:
   explicit Rules(const std::filesystem::path& repository);
   // The given host's texts and departures alone: no exceptions, no groups.
   Rules(catalogue::HostTexts host, std::vector<Departure> departures);
+  // The given rules, each exception a (rule name, key).
+  Rules(catalogue::HostTexts host, std::vector<Departure> departures,
+        std::vector<SharedGroup> groups,
+        const std::vector<std::pair<std::string, std::string>>& allowed);
 
 private:
   void index();
   std::vector<std::string> allowances_;                                      // "Rule Key", sorted
   std::vector<std::pair<std::string, std::size_t>> departure_of_, group_of_; // sorted by key
 };
+
+// The rules of the rule files this build compiled: the release's record.
+Rules compiled_rules();
 
 // Every way in which the entries break the conventions; empty when they keep them.
 std::vector<catalogue::Finding> check(std::span<const catalogue::Entry> entries,

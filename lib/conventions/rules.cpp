@@ -56,6 +56,16 @@ Rules::Rules(catalogue::HostTexts texts, std::vector<Departure> named)
   index();
 }
 
+Rules::Rules(catalogue::HostTexts texts, std::vector<Departure> named,
+             std::vector<SharedGroup> shared,
+             const std::vector<std::pair<std::string, std::string>>& allowed)
+    : host(std::move(texts)), departures(std::move(named)), groups(std::move(shared)) {
+  problems = host.problems;
+  for (const auto& [rule, key] : allowed)
+    allowances_.push_back(rule + ' ' + key);
+  index();
+}
+
 void Rules::index() {
   std::sort(allowances_.begin(), allowances_.end());
   for (std::size_t i = 0; i < departures.size(); ++i)

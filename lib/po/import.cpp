@@ -2,7 +2,6 @@
 // tables and the conventions in memory, then written into their table lines.
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -11,8 +10,6 @@
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
-#include "lib/files/locking.h"
-#include "lib/files/replacing.h"
 #include "lib/po/po.h"
 #include "lib/po/reading.h"
 #include "lib/po/tree.h"
@@ -25,9 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using catalogue::BadInput;
 using catalogue::SourceEntry;
-
-// How long an import waits for another one into the same tree.
-constexpr int kLockWaitSeconds = 60;
 
 // A translation as a text of the pack, which holds one code unit a
 // character: empty `why` when it is one.
@@ -278,7 +272,12 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   for (const Change& c : changes)
     result.changes.push_back(
         {c.entry->key, shown, c.po_line, shown_text(c.entry->text) + " → " + shown_text(c.text)});
-  plan.rewritten = rewrite(std::move(changes), tree);
+  // the release's compiled record has no tables to rewrite: a dry run names them
+  std::set<std::string> named;
+  for (const Change& c : changes)
+    named.insert(c.entry->file);
+  if (!tree.tables.empty())
+    plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {
     std::vector<SourceEntry> would_be = tree.sources.entries;
     for (const auto& [i, text] : in_place)
@@ -291,34 +290,14 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     for (const auto& [name, out] : plan.rewritten)
       read_back(tree, name, out, by_table[name]);
   }
-  for (const auto& [name, out] : plan.rewritten)
-    result.tables.push_back(name);
+  result.tables.assign(named.begin(), named.end());
   return plan;
 }
 
-Imported import_catalogue(const fs::path& file, const std::string& shown,
-                          const fs::path& repository, bool dry_run) {
+Imported check_po(const fs::path& file, const std::string& shown, const Tree& tree) {
   // a file name is outside text too
   const std::string name = catalogue::shown_file(shown);
-  const std::string bytes = read_whole(file, name);
-  // a dry run reads as an export does: never half of an import
-  const files::TreeLock lock(repository, !dry_run, kLockWaitSeconds);
-  const Tree tree(repository);
-  Plan plan = plan_import(tree, bytes, name);
-  if (dry_run || !plan.result.findings.empty())
-    return std::move(plan.result);
-  // what an import killed before its renames left is ours to remove, under the lock
-  for (const auto& [name, table] : tree.tables)
-    files::remove_leftovers(tree.root / name);
-  // every table written in full before the first is renamed into place
-  std::vector<std::unique_ptr<files::Replacement>> replacements;
-  for (const auto& [name, out] : plan.rewritten) {
-    replacements.push_back(std::make_unique<files::Replacement>(tree.root / name));
-    replacements.back()->write(out);
-  }
-  for (auto& r : replacements)
-    r->commit();
-  return std::move(plan.result);
+  return std::move(plan_import(tree, read_whole(file, name), name).result);
 }
 
 } // namespace po

@@ -46,6 +46,10 @@ struct Plan {
 };
 Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& shown);
 
+// What an import of the PO `file` would make of `tree`, as a dry run does,
+// without a lock: for the Windows tool, which writes no tree.
+Imported check_po(const std::filesystem::path& file, const std::string& shown, const Tree& tree);
+
 // Imports the PO `file` into `repository` holding the tree's lock from the
 // first read to the last rename: every changed table written in full, then
 // each renamed into place, and only when the tree they make has no finding.

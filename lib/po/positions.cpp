@@ -31,13 +31,20 @@ public:
       if (c == '"') {
         if (!field_ || !string())
           return std::nullopt;
+        strings_ = true;
       } else if (word_char(c)) {
-        if (!keyword())
+        // every keyword has its string, and every keyword of a message stands
+        // on "#~" lines or none does
+        if ((last_ != Last::kNone && !strings_) || !keyword() ||
+            out_.back().obsolete != obsolete_line_)
           return std::nullopt;
+        strings_ = false;
       } else {
         return std::nullopt;
       }
     }
+    if (last_ != Last::kNone && (!strings_ || !complete()))
+      return std::nullopt;
     return std::move(out_);
   }
 
@@ -57,8 +64,11 @@ private:
         at_ += 2;
         obsolete_line_ = true;
       } else if (c == '#') {
+        const std::size_t begin = at_;
         while (at_ < in_.size() && in_[at_] != '\n')
           ++at_;
+        if (at_ > begin + 1 && in_[begin + 1] == ',')
+          flags(in_.substr(begin + 2, at_ - begin - 2));
       } else {
         return true;
       }
@@ -66,44 +76,70 @@ private:
     return false;
   }
 
+  // "#, fuzzy, c-format": the flags of the message that follows.
+  void flags(std::string_view list) {
+    for (std::size_t at = 0; at < list.size();) {
+      while (at < list.size() && (list[at] == ',' || space(list[at])))
+        ++at;
+      const std::size_t begin = at;
+      while (at < list.size() && list[at] != ',' && !space(list[at]))
+        ++at;
+      if (list.substr(begin, at - begin) == "fuzzy")
+        fuzzy_ = true;
+    }
+  }
+
+  // Whether the message read last has its translation.
+  bool complete() const { return last_ == Last::kString || last_ == Last::kPluralString; }
+
   bool keyword() {
     const std::size_t begin = at_;
     while (at_ < in_.size() && word_char(in_[at_]))
       ++at_;
     const std::string_view word = in_.substr(begin, at_ - begin);
-    if (word == "msgctxt") {
+    const bool next = last_ == Last::kNone || complete();
+    if (word == "msgctxt" && next) {
       start();
       out_.back().has_context = true;
       field_ = &out_.back().context;
-    } else if (word == "msgid") {
+      last_ = Last::kContext;
+    } else if (word == "msgid" && (next || last_ == Last::kContext)) {
       if (last_ != Last::kContext)
         start();
       out_.back().id_line = line_;
       field_ = &out_.back().id;
-    } else if (word == "msgid_plural" && !out_.empty()) {
+      last_ = Last::kId;
+    } else if (word == "msgid_plural" && last_ == Last::kId) {
       out_.back().plural = true;
       field_ = &ignored_;
-    } else if (word == "msgstr" && !out_.empty()) {
+      last_ = Last::kPlural;
+    } else if (word == "msgstr" &&
+               (last_ == Last::kId || last_ == Last::kPlural || last_ == Last::kPluralString)) {
       if (!out_.back().str_line)
         out_.back().str_line = line_;
       // msgstr[N]: a plural form, which the caller refuses
       std::size_t i = at_;
       while (i < in_.size() && (in_[i] == ' ' || in_[i] == '\t'))
         ++i;
-      if (i < in_.size() && in_[i] == '[') {
-        const std::size_t close = in_.find(']', i);
-        if (close == in_.npos)
+      const bool form = i < in_.size() && in_[i] == '[';
+      if (form != (last_ != Last::kId))
+        return false;
+      if (form) {
+        std::size_t close = i + 1;
+        while (close < in_.size() && in_[close] >= '0' && in_[close] <= '9')
+          ++close;
+        if (close == i + 1 || close >= in_.size() || in_[close] != ']')
           return false;
         at_ = close + 1;
-        out_.back().plural = true;
         field_ = &ignored_;
+        last_ = Last::kPluralString;
       } else {
         field_ = &out_.back().str;
+        last_ = Last::kString;
       }
     } else {
       return false;
     }
-    last_ = word == "msgctxt" ? Last::kContext : Last::kOther;
     return true;
   }
 
@@ -111,6 +147,8 @@ private:
     out_.emplace_back();
     out_.back().line = line_;
     out_.back().obsolete = obsolete_line_;
+    out_.back().fuzzy = fuzzy_;
+    fuzzy_ = false;
   }
 
   // A string, decoded into the current field.
@@ -160,12 +198,15 @@ private:
     return true;
   }
 
-  enum class Last { kNone, kContext, kOther };
+  // the keyword read last
+  enum class Last { kNone, kContext, kId, kPlural, kString, kPluralString };
 
   std::string_view in_;
   std::size_t at_ = 0;
   int line_ = 1;
   bool obsolete_line_ = false;
+  bool fuzzy_ = false;   // flags read for the next message
+  bool strings_ = false; // the keyword read last has a string
   Last last_ = Last::kNone;
   std::string* field_ = nullptr;
   std::string ignored_;

@@ -72,6 +72,24 @@ Tree::Tree(const fs::path& repository) : root(repository), rules(repository) {
   }
 }
 
+Tree::Tree(catalogue::Sources compiled, conventions::Rules compiled_rules)
+    : sources(std::move(compiled)), rules(std::move(compiled_rules)) {
+  host.read = true;
+  for (std::size_t i = 0; i < sources.entries.size(); ++i) {
+    index.emplace(sources.entries[i].key, i);
+    // the build refuses a catalogue whose keys are not the host's
+    host.keys.push_back({sources.entries[i].key, 0});
+  }
+}
+
+Tree Tree::compiled() {
+  catalogue::Sources sources;
+  for (const catalogue::Entry& e : catalogue::compiled())
+    sources.entries.push_back(
+        {std::string(e.key), std::u16string(e.text), std::string(e.file), e.line});
+  return Tree(std::move(sources), conventions::compiled_rules());
+}
+
 std::string Tree::section(const catalogue::SourceEntry& e) const {
   const Table& t = tables.at(e.file);
   const std::size_t at = static_cast<std::size_t>(e.line) - 1;
