@@ -17,6 +17,7 @@
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
+#include "lib/conventions/rules.h"
 #include "lib/po/po.h"
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
@@ -911,6 +912,21 @@ TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
   // both kinds were there to tell apart: the pack's own and its identity entries
   EXPECT_GT(hosts, 500u);
   EXPECT_GT(ours, 360u);
+
+  // by default, what a translator may change: every text of ours, none of the host's
+  const std::string own = exported("own.po", false);
+  std::size_t written = 0, expected = 0;
+  for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries) {
+    const bool in = own.find("msgctxt \"" + e.key + "\"\n") != own.npos;
+    written += in;
+    const bool may_change = !e.text.empty() && host_text(e.key) == nullptr;
+    expected += may_change;
+    EXPECT_EQ(in, may_change) << e.file << ':' << e.line << ": " << e.key
+                              << (in ? " is the host's text, but the default export has it"
+                                     : " is ours, but the default export lacks it");
+  }
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(own.find(mark), own.npos);
 }
 
 // The identity entries say in the PO file whose each is and its form; the
@@ -958,3 +974,139 @@ TEST_F(PoFiles, IdentityEntriesSayWhoseTheyAreAndTheImportHoldsWhatCheckHolds) {
 }
 
 } // namespace
+
+namespace {
+
+// The Windows tool judges a PO file with no tree by the record compiled into
+// it: that record is the tree's own rule files and tables, fact for fact, and
+// a PO file with slips gets the same findings from either.
+TEST(PoCompiledRecord, IsTheTreesOwnAndJudgesAPoFileAsTheTreeDoes) {
+  const po::Tree tree(ZEVIK_SOURCE_DIR), compiled = po::Tree::compiled();
+  ASSERT_EQ(compiled.sources.entries.size(), tree.sources.entries.size());
+  for (std::size_t i = 0; i < tree.sources.entries.size(); ++i) {
+    const catalogue::SourceEntry &a = tree.sources.entries[i], &b = compiled.sources.entries[i];
+    EXPECT_TRUE(a.key == b.key && a.text == b.text && a.file == b.file && a.line == b.line)
+        << a.file << ':' << a.line << ": " << a.key << " is compiled as " << b.file << ':' << b.line
+        << ": " << b.key;
+  }
+  const conventions::Rules &rules = tree.rules, &built = compiled.rules;
+  ASSERT_EQ(built.host.texts.size(), rules.host.texts.size());
+  for (const catalogue::HostText& h : rules.host.texts) {
+    const catalogue::HostText* c = built.host.find(h.key);
+    EXPECT_TRUE(c && c->text == h.text && c->line == h.line)
+        << catalogue::kHostTextFile << ':' << h.line << ": " << h.key << ": "
+        << text::in_quotes(h.text) << " compiled as "
+        << (c ? text::in_quotes(c->text) + " at line " + std::to_string(c->line) : "nothing");
+  }
+  ASSERT_EQ(built.departures.size(), rules.departures.size());
+  for (const conventions::Departure& d : rules.departures) {
+    const conventions::Departure* c = built.departure(d.key);
+    EXPECT_TRUE(c && c->text == d.text && c->reason == d.reason && c->line == d.line)
+        << conventions::kDepartureFile << ':' << d.line << ": " << d.key;
+  }
+  ASSERT_EQ(built.groups.size(), rules.groups.size());
+  for (std::size_t g = 0; g < rules.groups.size(); ++g)
+    EXPECT_TRUE(built.groups[g].keys == rules.groups[g].keys &&
+                built.groups[g].line == rules.groups[g].line)
+        << conventions::kSharedTextFile << ':' << rules.groups[g].line;
+  for (std::string_view rule : conventions::kRuleNames)
+    for (const catalogue::SourceEntry& e : tree.sources.entries)
+      EXPECT_EQ(built.allowed(rule, e.key), rules.allowed(rule, e.key))
+          << conventions::kExceptionFile << ": " << rule << ' ' << e.key;
+
+  // slips of every kind the import finds, against either record
+  std::string po = po::export_catalogue(ZEVIK_SOURCE_DIR, false, true);
+  po = with_msgstr(po, "GetTrMnuNew", "Uue pildi tegemine ");
+  po = with_msgstr(po, "GetTrMnuFile", "Toimik");
+  po = replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"GetTrMnuOpn\"");
+  po = replaced(po, "msgctxt \"GetTrMnuSave\"\nmsgid \"", "msgctxt \"GetTrMnuSave\"\nmsgid \"X");
+  const po::Plan a = po::plan_import(tree, po, "slips.po"),
+                 b = po::plan_import(compiled, po, "slips.po");
+  const auto lines = [](const po::Imported& r) {
+    std::vector<std::string> all;
+    for (const auto* list : {&r.findings, &r.notes, &r.skipped, &r.changes})
+      for (const catalogue::Finding& f : *list)
+        all.push_back(catalogue::finding_line(f));
+    return all;
+  };
+  EXPECT_GE(a.result.findings.size(), 3u);
+  EXPECT_EQ(lines(b.result), lines(a.result));
+  EXPECT_EQ(b.result.tables, a.result.tables);
+}
+
+} // namespace
+
+// What a translator writes in the wrong place is said at its line: an edited
+// msgid, an entry copied under another key; and the advice for a table that
+// changed since the export, followed as it reads, brings the translation back
+// fuzzy, to land once reviewed.
+TEST_F(PoFiles, NothingATranslatorWroteIsDroppedUnsaid) {
+  const std::string base = exported("export.po", false);
+  const catalogue::SourceEntry sort = source("GetTrMnuSort"), plaster = source("GetTrMnuPlaster"),
+                               grey = source("GetTrMnuGrayscale");
+  const std::string sort_text = text::utf8(sort.text), plaster_text = text::utf8(plaster.text);
+  const auto before = support::tree_contents(tree_);
+  const auto block_of = [](const std::string& po, const std::string& key) {
+    const std::size_t at = po.find("msgctxt \"" + key + "\"\n");
+    return po.substr(at, po.find("\n\n", at) - at);
+  };
+  const std::string copy =
+      replaced(replaced(block_of(base, "GetTrMnuPlaster"), "GetTrMnuPlaster", "GetTrMnuGrayscale"),
+               "msgstr \"" + plaster_text + "\"", "msgstr \"Hallid toonid\"");
+  const struct {
+    const char* what;
+    std::string po;
+    int status;
+    std::string starts; // the line the PO file's named line starts with
+    std::string says;   // after "KEY: "
+  } kCases[] = {
+      {"the msgid edited, the msgstr left",
+       replaced(base, "msgid \"" + sort_text + "\"", "msgid \"" + sort_text + "x\""), 0,
+       "msgid \"" + sort_text + "x\"",
+       "GetTrMnuSort: " + std::string(kDoneOrEdited) + text::in_quotes(sort.text) + " (" +
+           sort.file + ':' + std::to_string(sort.line) + ")"},
+      {"an entry copied under another key",
+       replaced(base, "msgctxt \"GetTrMnuPlaster\"\n", copy + "\n\nmsgctxt \"GetTrMnuPlaster\"\n"),
+       1, "msgctxt \"GetTrMnuGrayscale\"",
+       "GetTrMnuGrayscale: this msgid is GetTrMnuPlaster's text: was the entry copied? (" +
+           grey.file + ':' + std::to_string(grey.line) + ")"},
+  };
+  for (const auto& c : kCases) {
+    const Outcome r = imported(c.po);
+    EXPECT_EQ(r.status, c.status) << c.what << '\n' << r.out << r.err;
+    EXPECT_EQ(support::tree_contents(tree_), before) << c.what;
+    std::string line;
+    for (const std::string& l : lines_of(r.out))
+      if (l.find(": " + c.says) != l.npos)
+        line = l;
+    EXPECT_NE(line, "") << c.what << ": expected \"" << c.says << "\" in\n" << r.out;
+    EXPECT_TRUE(named_line(c.po, line).starts_with(c.starts))
+        << c.what << ": " << line << " names " << named_line(c.po, line);
+  }
+
+  // the table changed to a third text; the finding's advice, followed
+  const catalogue::SourceEntry made = source("GetTrMnuNew");
+  const std::string po = with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine");
+  tree_copy_.replace(made.file, "u\"" + text::utf8(made.text) + "\"", "u\"Uue pildi koostamine\"");
+  const Outcome changed = imported(po);
+  EXPECT_EQ(changed.status, 1) << changed.out;
+  const std::string pot = (dir_ / "new.pot").string(), file = (dir_ / "edited.po").string();
+  const std::string advice = "(packtool export --template -o new.pot, then msgmerge " + file +
+                             " new.pot -o " + file + ", and review what it marks fuzzy)";
+  EXPECT_NE(changed.out.find(advice), changed.out.npos) << changed.out;
+  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", pot}).status, 0);
+  const support::Outcome merged = support::run({"msgmerge", "--quiet", file, pot, "-o", file});
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  const std::string back = support::read_file(file);
+  EXPECT_NE(back.find("#, fuzzy\nmsgctxt \"GetTrMnuNew\"\nmsgid \"Uue pildi koostamine\"\n"
+                      "msgstr \"Uue pildi tegemine\"\n"),
+            back.npos)
+      << block_of(back, "GetTrMnuNew");
+  const Outcome fuzzy = tool({"import", file, tree_.string()});
+  EXPECT_EQ(fuzzy.out, file + ": 1 entry left alone (1 marked fuzzy; --verbose lists each)\n" +
+                           "0 texts changed in 0 tables, 1 left alone, no findings\n");
+  const Outcome reviewed =
+      imported(replaced(back, "#, fuzzy\nmsgctxt \"GetTrMnuNew\"", "msgctxt \"GetTrMnuNew\""));
+  EXPECT_EQ(reviewed.out, "1 text changed in 1 table, 0 left alone, no findings\n") << reviewed.err;
+  EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
+}
