@@ -19,6 +19,7 @@
 #include "lib/conventions/conventions.h"
 #include "lib/conventions/rules.h"
 #include "lib/po/po.h"
+#include "lib/po/reading.h"
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -1110,3 +1111,86 @@ TEST_F(PoFiles, NothingATranslatorWroteIsDroppedUnsaid) {
   EXPECT_EQ(reviewed.out, "1 text changed in 1 table, 0 left alone, no findings\n") << reviewed.err;
   EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
 }
+
+namespace {
+
+// The Windows tool reads a PO file with the project's lexer alone. What the
+// lexer takes, libgettextpo must read the same, entry for entry, flags and
+// lines included; what the two would read otherwise, the lexer refuses. The
+// fuzz target holds this on every input; here on its corpus and on the
+// layouts that tell the readers apart.
+TEST(PoReaders, TheLexerAloneTakesOnlyWhatGettextReadsTheSame) {
+  const std::string head = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+  const struct {
+    const char* what;
+    std::string po;
+    bool lexed; // the lexer takes it
+  } kCases[] = {
+      {"a plain entry", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", true},
+      {"fuzzy among flags", head + "#, c-format, fuzzy\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n",
+       true},
+      {"fuzzy unspaced", head + "#,fuzzy\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", true},
+      {"a flag that only starts so",
+       head + "#, fuzzyish\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", true},
+      {"obsolete and previous",
+       head + "#| msgid \"z\"\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n\n"
+              "#~ msgctxt \"O\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n",
+       true},
+      {"plural forms",
+       head + "msgctxt \"K\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\nmsgstr[1] \"c\"\n",
+       true},
+      {"continued strings", head + "msgctxt \"K\"\nmsgid \"\"\n\"a\"\nmsgstr \"b\"\n\"c\"\n", true},
+      {"msgstr twice", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n", false},
+      {"msgstr first", head + "msgstr \"b\"\nmsgctxt \"K\"\nmsgid \"a\"\n", false},
+      {"no msgstr", head + "msgctxt \"K\"\nmsgid \"a\"\n", false},
+      {"a keyword without its string", head + "msgctxt \"K\"\nmsgid\nmsgstr \"b\"\n", false},
+      {"msgctxt twice", head + "msgctxt \"K\"\nmsgctxt \"L\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+      {"a plural form without plural", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr[0] \"b\"\n",
+       false},
+      {"half obsolete", head + "#~ msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+      {"the same entry twice",
+       head +
+           "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"c\"\n",
+       false},
+      {"a domain", head + "domain \"other\"\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+  };
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const auto& c : kCases)
+    inputs.emplace_back(c.what, c.po);
+  for (const char* folder : {"tests/fuzz/corpus/po", "tests/fuzz/crashes/po"})
+    for (const auto& f : fs::directory_iterator(fs::path(ZEVIK_SOURCE_DIR) / folder))
+      inputs.emplace_back(f.path().string(), support::read_file(f.path()));
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto& [what, po] = inputs[i];
+    std::optional<std::vector<po::PoEntry>> alone;
+    try {
+      alone = po::lexed_entries(po, "t.po");
+    } catch (const catalogue::BadInput&) {
+    }
+    if (i < std::size(kCases)) {
+      EXPECT_EQ(alone.has_value(), kCases[i].lexed) << what;
+    }
+    if (!alone)
+      continue;
+    ++taken;
+    std::vector<po::PoEntry> both;
+    try {
+      both = po::read_entries(po, "t.po");
+    } catch (const catalogue::BadInput& e) {
+      ADD_FAILURE() << what << ": the lexer takes it, libgettextpo's reading refuses: " << e.what();
+      continue;
+    }
+    ASSERT_EQ(alone->size(), both.size()) << what;
+    for (std::size_t n = 0; n < both.size(); ++n) {
+      const po::PoEntry &a = (*alone)[n], &b = both[n];
+      EXPECT_TRUE(a.line == b.line && a.msgid_line == b.msgid_line &&
+                  a.msgstr_line == b.msgstr_line && a.key == b.key && a.msgid == b.msgid &&
+                  a.msgstr == b.msgstr && a.fuzzy == b.fuzzy && a.plural == b.plural)
+          << what << ": entry " << n << " at line " << b.line;
+    }
+  }
+  EXPECT_GT(taken, 10u);
+}
+
+} // namespace

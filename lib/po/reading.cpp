@@ -31,12 +31,9 @@ bool declares_utf8(const std::string& header) {
   return false;
 }
 
-} // namespace
-
-std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& shown) {
-  bytes = text::without_bom(bytes); // as editors on Windows save it; no line of its own
-  const std::optional<std::vector<Scanned>> scanned = scan(bytes);
-  hold_to_gettext(bytes, shown, scanned);
+// The entries of `bytes` as the lexer scanned them.
+std::vector<PoEntry> entries_of(std::string_view bytes, const std::string& shown,
+                                const std::optional<std::vector<Scanned>>& scanned) {
   if (!scanned)
     throw BadInput(shown +
                    ": packtool cannot tell at which line each entry stands (a layout it does "
@@ -77,6 +74,20 @@ std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& sho
   if (!utf8)
     throw BadInput(shown + ": the header does not declare charset=UTF-8");
   return entries;
+}
+
+} // namespace
+
+std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& shown) {
+  bytes = text::without_bom(bytes); // as editors on Windows save it; no line of its own
+  const std::optional<std::vector<Scanned>> scanned = scan(bytes);
+  hold_to_gettext(bytes, shown, scanned);
+  return entries_of(bytes, shown, scanned);
+}
+
+std::vector<PoEntry> lexed_entries(std::string_view bytes, const std::string& shown) {
+  bytes = text::without_bom(bytes);
+  return entries_of(bytes, shown, scan(bytes));
 }
 
 } // namespace po
