@@ -541,10 +541,11 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
                                      std::tuple{"GetTrMnuBlurMore", "Tugevam udustamine", blur}})
     EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +
                          now +
-                         "\", neither the msgid nor this msgstr: carry the msgstr over to a "
-                         "new export (packtool export --template -o new.pot, then msgmerge " +
-                         (dir_ / "edited.po").string() + " new.pot -o " +
-                         (dir_ / "edited.po").string() + ", and review what it marks fuzzy) (" +
+                         "\", neither the msgid nor this msgstr: carry the msgstr over "
+                         "(packtool export --template -o Zevik11_ET.pot, msgmerge --previous " +
+                         (dir_ / "edited.po").string() +
+                         " Zevik11_ET.pot -o merged.po, then review what it marks fuzzy and "
+                         "import merged.po) (" +
                          at.file + ':' + std::to_string(at.line) + ")\n"),
               r.out.npos)
         << key << '\n'
@@ -1091,23 +1092,30 @@ TEST_F(PoFiles, NothingATranslatorWroteIsDroppedUnsaid) {
   tree_copy_.replace(made.file, "u\"" + text::utf8(made.text) + "\"", "u\"Uue pildi koostamine\"");
   const Outcome changed = imported(po);
   EXPECT_EQ(changed.status, 1) << changed.out;
-  const std::string pot = (dir_ / "new.pot").string(), file = (dir_ / "edited.po").string();
-  const std::string advice = "(packtool export --template -o new.pot, then msgmerge " + file +
-                             " new.pot -o " + file + ", and review what it marks fuzzy)";
+  const std::string file = (dir_ / "edited.po").string();
+  const std::string advice = "(packtool export --template -o Zevik11_ET.pot, msgmerge --previous " +
+                             file +
+                             " Zevik11_ET.pot -o merged.po, then review what it marks fuzzy and "
+                             "import merged.po)";
   EXPECT_NE(changed.out.find(advice), changed.out.npos) << changed.out;
-  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", pot}).status, 0);
-  const support::Outcome merged = support::run({"msgmerge", "--quiet", file, pot, "-o", file});
-  ASSERT_EQ(merged.status, 0) << merged.err;
-  const std::string back = support::read_file(file);
-  EXPECT_NE(back.find("#, fuzzy\nmsgctxt \"GetTrMnuNew\"\nmsgid \"Uue pildi koostamine\"\n"
+  const fs::path pot = dir_ / "Zevik11_ET.pot", merged = dir_ / "merged.po";
+  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", pot.string()}).status, 0);
+  const support::Outcome merging = support::run(
+      {"msgmerge", "--quiet", "--previous", file, pot.string(), "-o", merged.string()});
+  ASSERT_EQ(merging.status, 0) << merging.err;
+  const std::string back = support::read_file(merged);
+  const std::string fuzzy_mark = "#, fuzzy\n#| msgctxt \"GetTrMnuNew\"\n";
+  EXPECT_NE(back.find(fuzzy_mark), back.npos) << block_of(back, "GetTrMnuNew");
+  EXPECT_NE(back.find("msgctxt \"GetTrMnuNew\"\nmsgid \"Uue pildi koostamine\"\n"
                       "msgstr \"Uue pildi tegemine\"\n"),
             back.npos)
       << block_of(back, "GetTrMnuNew");
-  const Outcome fuzzy = tool({"import", file, tree_.string()});
-  EXPECT_EQ(fuzzy.out, file + ": 1 entry left alone (1 marked fuzzy; --verbose lists each)\n" +
+  const Outcome fuzzy = tool({"import", merged.string(), tree_.string()});
+  EXPECT_EQ(fuzzy.out, merged.string() +
+                           ": 1 entry left alone (1 marked fuzzy; --verbose lists each)\n" +
                            "0 texts changed in 0 tables, 1 left alone, no findings\n");
   const Outcome reviewed =
-      imported(replaced(back, "#, fuzzy\nmsgctxt \"GetTrMnuNew\"", "msgctxt \"GetTrMnuNew\""));
+      imported(replaced(back, fuzzy_mark, "#| msgctxt \"GetTrMnuNew\"\n"), "merged.po");
   EXPECT_EQ(reviewed.out, "1 text changed in 1 table, 0 left alone, no findings\n") << reviewed.err;
   EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
 }
@@ -1153,6 +1161,7 @@ TEST(PoReaders, TheLexerAloneTakesOnlyWhatGettextReadsTheSame) {
            "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"c\"\n",
        false},
       {"a domain", head + "domain \"other\"\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+      {"a key not UTF-8", head + "msgctxt \"K\xba\x8d\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
   };
   std::vector<std::pair<std::string, std::string>> inputs;
   for (const auto& c : kCases)

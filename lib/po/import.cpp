@@ -217,9 +217,11 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       } else {
         finding(p.msgstr_line,
                 "the table's text changed since the export, to " + text::in_quotes(e.text) +
-                    ", neither the msgid nor this msgstr: carry the msgstr over to a new "
-                    "export (packtool export --template -o new.pot, then msgmerge " +
-                    shown + " new.pot -o " + shown + ", and review what it marks fuzzy)",
+                    ", neither the msgid nor this msgstr: carry the msgstr over (packtool "
+                    "export --template -o Zevik11_ET.pot, msgmerge --previous " +
+                    shown +
+                    " Zevik11_ET.pot -o merged.po, then review what it marks fuzzy and "
+                    "import merged.po)",
                 &e);
       }
       continue;

@@ -2,6 +2,7 @@
 // NULs; where libgettextpo is, it must read the file the same.
 #include "lib/po/reading.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -31,6 +32,21 @@ bool declares_utf8(const std::string& header) {
   return false;
 }
 
+// Where the first byte of `bytes` that does not decode as UTF-8 stands; npos for none.
+std::size_t invalid_utf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::optional<text::Decoded> d = text::decode_utf8(bytes.substr(at));
+    if (!d)
+      return at;
+    at += d->size;
+  }
+  return bytes.npos;
+}
+
+int line_at(std::string_view bytes, std::size_t at) {
+  return 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + at, '\n'));
+}
+
 // The entries of `bytes` as the lexer scanned them.
 std::vector<PoEntry> entries_of(std::string_view bytes, const std::string& shown,
                                 const std::optional<std::vector<Scanned>>& scanned) {
@@ -40,6 +56,10 @@ std::vector<PoEntry> entries_of(std::string_view bytes, const std::string& shown
                    "not read); save it again with msgcat " +
                    shown + " -o " + shown);
 
+  // gettext reads a UTF-8 file as such throughout, and refuses bytes that are not
+  if (const std::size_t bad = invalid_utf8(bytes); bad != bytes.npos)
+    throw BadInput(catalogue::position(shown, line_at(bytes, bad)) +
+                   ": bytes that are not UTF-8, which the file's charset must be");
   std::vector<PoEntry> entries;
   std::set<std::tuple<bool, std::string, std::string>> seen;
   bool utf8 = false;
