@@ -1161,6 +1161,8 @@ TEST(PoReaders, TheLexerAloneTakesOnlyWhatGettextReadsTheSame) {
            "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"c\"\n",
        false},
       {"a domain", head + "domain \"other\"\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+      {"plural forms out of order",
+       head + "msgctxt \"K\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"b\"\n", false},
       {"a key not UTF-8", head + "msgctxt \"K\xba\x8d\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
   };
   std::vector<std::pair<std::string, std::string>> inputs;

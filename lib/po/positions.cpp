@@ -125,11 +125,14 @@ private:
       if (form != (last_ != Last::kId))
         return false;
       if (form) {
-        std::size_t close = i + 1;
-        while (close < in_.size() && in_[close] >= '0' && in_[close] <= '9')
-          ++close;
-        if (close == i + 1 || close >= in_.size() || in_[close] != ']')
+        // the forms are numbered from 0, one after another, as gettext wants them
+        std::size_t close = i + 1, number = 0;
+        while (close < in_.size() && in_[close] >= '0' && in_[close] <= '9' && number < 1000)
+          number = number * 10 + static_cast<std::size_t>(in_[close++] - '0');
+        const std::size_t expected = last_ == Last::kPlural ? 0 : forms_;
+        if (close == i + 1 || close >= in_.size() || in_[close] != ']' || number != expected)
           return false;
+        forms_ = number + 1;
         at_ = close + 1;
         field_ = &ignored_;
         last_ = Last::kPluralString;
@@ -205,8 +208,9 @@ private:
   std::size_t at_ = 0;
   int line_ = 1;
   bool obsolete_line_ = false;
-  bool fuzzy_ = false;   // flags read for the next message
-  bool strings_ = false; // the keyword read last has a string
+  bool fuzzy_ = false;    // flags read for the next message
+  bool strings_ = false;  // the keyword read last has a string
+  std::size_t forms_ = 0; // plural forms read of the message
   Last last_ = Last::kNone;
   std::string* field_ = nullptr;
   std::string ignored_;
