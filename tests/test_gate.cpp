@@ -124,11 +124,11 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
   EXPECT_EQ(passed.err, "");
 
   const SourceTree tree("gate_build");
-  tree.replace(std::string(file.file), "ENTRY(GetTrMnuFile, u\"Fail\")",
-               "ENTRY(GetTrMnuFile, u\"Fail \")");
+  tree.replace(std::string(file.file), "HOST(GetTrMnuFile, u\"Fail\"",
+               "HOST(GetTrMnuFile, u\"Fail \"");
   const std::string last_line = lines_of(tree.read(std::string(last.file))).at(last.line - 1);
   tree.replace(std::string(last.file), last_line,
-               last_line + "\nENTRY(GetTrMnuQuarkPlanted, u\"Uus\")");
+               last_line + "\nENTRY(GetTrMnuQuarkPlanted, u\"Uus\", Item, \"New\")");
   const support::Outcome run = support::run({ZEVIK_GATE, tree.root().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");

@@ -46,7 +46,7 @@ void edited_po(const SourceTree& tree, const std::string& key, const std::string
   tree.write("Zevik11_ET.po", with_msgstr(tree.read("Zevik11_ET.po"), key, msgstr));
 }
 
-const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\")";
+const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\"";
 
 struct Sample {
   const char* name;
@@ -58,7 +58,7 @@ const Sample kSamples[] = {
     {"check: a text of ours ending with a space",
      [](const SourceTree& tree) {
        tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
-                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina \")");
+                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina \"");
        return packtool(tree, {"check", "."});
      },
      true},

@@ -668,7 +668,7 @@ TEST_F(PoFiles, ImportSaysWhatCheckSaysAtTheMsgstr) {
     const char* msgstr; // in PO notation
     std::string table_from, table_to;
   } kSlips[] = {
-      {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\")", "%s%%\")"},
+      {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\",", "%s%%\","},
       {"GetTrMnuNew", "Uue pildi tegemine ", "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine \""},
   };
   std::string po = exported();
@@ -987,7 +987,9 @@ TEST(PoCompiledRecord, IsTheTreesOwnAndJudgesAPoFileAsTheTreeDoes) {
   ASSERT_EQ(compiled.sources.entries.size(), tree.sources.entries.size());
   for (std::size_t i = 0; i < tree.sources.entries.size(); ++i) {
     const catalogue::SourceEntry &a = tree.sources.entries[i], &b = compiled.sources.entries[i];
-    EXPECT_TRUE(a.key == b.key && a.text == b.text && a.file == b.file && a.line == b.line)
+    EXPECT_TRUE(a.key == b.key && a.text == b.text && a.file == b.file && a.line == b.line &&
+                a.host == b.host && a.kind == b.kind && a.sense == b.sense && a.place == b.place &&
+                a.caption == b.caption)
         << a.file << ':' << a.line << ": " << a.key << " is compiled as " << b.file << ':' << b.line
         << ": " << b.key;
   }

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "lib/catalogue/cursor.h"
@@ -23,6 +24,9 @@ namespace fs = std::filesystem;
 // The compiler's limit of nested #includes (200), less the pack's source
 // that includes tables.def: a chain it builds is read, one deeper refused.
 constexpr int kMaxDepth = 199;
+
+constexpr const char* kLineForm =
+    "HOST or ENTRY(Key, u\"text\", Kind, \"English sense\"[, Caption])";
 
 class Reader {
 public:
@@ -121,26 +125,83 @@ private:
         return problem(file, number, "", "the #include has no closing double quote");
       return include(file, number, std::string(line.substr(open + 1, close - open - 1)), depth);
     }
-    if (!at.take("ENTRY") || !at.take("("))
-      return problem(file, number, "", "the line is neither ENTRY(Key, u\"text\") nor a comment");
+    if (at.take("PLACE"))
+      return read_place(file, number, at);
+    const bool host = at.take("HOST");
+    if (!host && !at.take("ENTRY"))
+      return problem(file, number, "",
+                     std::string("the line is neither ") + kLineForm +
+                         ", PLACE(\"where\") nor a comment");
+    if (!at.take("("))
+      return problem(file, number, "",
+                     std::string("no parenthesis after the macro: write ") + kLineForm);
     key = at.identifier();
     if (key.empty())
-      return problem(file, number, "", "the ENTRY has no key");
+      return problem(file, number, "", "the line names no key");
     if (!at.take(",") || !at.take("u\""))
       return problem(file, number, key, "the key is not followed by , u\"text\"");
-    std::u16string text;
-    std::string bad = at.literal(text);
+    SourceEntry e{key, u"", file, number, host};
+    std::string bad = at.literal(e.text);
     if (at.not_utf8 && not_utf8_.insert(file).second)
       problem(file, number, "",
               "the table is not saved as UTF-8 (it reads as Windows-1252): save it as UTF-8");
     if (!bad.empty())
       return problem(file, number, key, bad);
-    if (!at.take(")") || !at.at_end())
+    if (!at.take(",")) {
+      if (at.take(")") && at.at_end())
+        return problem(file, number, key,
+                       std::string("the line gives no kind and no English sense: write ") +
+                           kLineForm);
       return problem(file, number, key,
                      at.quote_follows() ? "a double quote inside the text ends it early: write a "
                                           "double quote in a text as \\\""
-                                        : "the text is not followed by a closing parenthesis");
-    out_.entries.push_back({key, std::move(text), file, number});
+                                        : "the text is not followed by , Kind, \"English sense\"");
+    }
+    const std::string kind = at.identifier();
+    if (kind.empty())
+      return problem(file, number, key,
+                     "the text is not followed by , Kind: the kinds are " +
+                         std::string(kind_identifiers()));
+    const Kind* known = kind_of(kind);
+    if (!known)
+      return problem(file, number, key,
+                     "no kind is called " + kind.substr(0, 64) + ": the kinds are " +
+                         std::string(kind_identifiers()));
+    e.kind = *known;
+    if (!at.take(",") || !at.take("\""))
+      return problem(file, number, key, "the kind is not followed by , \"English sense\"");
+    if (bad = at.narrow_literal(e.sense, "the English sense"); !bad.empty())
+      return problem(file, number, key, bad);
+    if (!text::utf16(e.sense))
+      return problem(file, number, key, "the English sense is not UTF-8");
+    if (at.take(",")) {
+      e.caption = at.identifier();
+      if (e.caption.empty())
+        return problem(file, number, key,
+                       "the English sense is followed by no caption's key: an item of a "
+                       "sub-menu names the key of its caption");
+    }
+    if (!at.take(")") || !at.at_end())
+      return problem(file, number, key,
+                     e.caption.empty() ? "the English sense is not followed by a closing "
+                                         "parenthesis (or , and the key of a sub-menu's caption)"
+                                       : "the caption's key is not followed by a closing "
+                                         "parenthesis");
+    e.place = place_;
+    out_.entries.push_back(std::move(e));
+  }
+
+  void read_place(const std::string& file, int number, Cursor& at) {
+    std::string where;
+    if (!at.take("(") || !at.take("\""))
+      return problem(file, number, "", "PLACE is not followed by (\"where\")");
+    if (std::string bad = at.narrow_literal(where, "the place"); !bad.empty())
+      return problem(file, number, "", bad);
+    if (!at.take(")") || !at.at_end())
+      return problem(file, number, "", "the PLACE is not followed by a closing parenthesis");
+    if (!text::utf16(where))
+      return problem(file, number, "", "the PLACE is not UTF-8");
+    place_ = std::move(where);
   }
 
   void include(const std::string& from, int line, const std::string& name, int depth) {
@@ -176,6 +237,7 @@ private:
   Sources& out_;
   std::set<std::string> not_utf8_; // tables already reported
   std::vector<Reading> chain_;     // the tables being read, each including the next
+  std::string place_;              // of the PLACE line last read
 };
 
 // Tables in catalogue/ that tables.def does not include: their entries are
@@ -205,13 +267,31 @@ std::set<std::string> find_untabled(const fs::path& root, const std::set<std::st
   return keys;
 }
 
+// An item names the caption it completes, which must be a sub-menu caption.
+void check_captions(Sources& sources) {
+  std::unordered_map<std::string_view, Kind> kinds;
+  for (const SourceEntry& e : sources.entries)
+    kinds.emplace(e.key, e.kind);
+  for (const SourceEntry& e : sources.entries) {
+    if (e.caption.empty())
+      continue;
+    const auto found = kinds.find(e.caption);
+    if (found == kinds.end() || found->second != Kind::SubmenuCaption)
+      sources.problems.push_back(
+          {e.key, e.file, e.line,
+           e.caption.substr(0, 64) +
+               (found == kinds.end() ? " is no key of the catalogue" : " is no sub-menu caption") +
+               ": the last field names the sub-menu caption that this item completes"});
+  }
+}
+
 } // namespace
 
 std::vector<Entry> Sources::views() const {
   std::vector<Entry> all;
   all.reserve(entries.size());
   for (const SourceEntry& e : entries)
-    all.push_back({e.key, e.text, e.file, e.line});
+    all.push_back({e.key, e.text, e.file, e.line, e.host, e.kind, e.sense, e.place, e.caption});
   return all;
 }
 
@@ -221,6 +301,7 @@ Sources read_sources(const fs::path& repository) {
   if (!reader.read("catalogue/tables.def", 0))
     throw BadInput("cannot read " + files::utf8_of(repository / "catalogue/tables.def"));
   const std::set<std::string> untabled = find_untabled(repository, reader.tables, sources);
+  check_captions(sources);
 
   const HostKeys host = read_host_keys(repository);
   sources.problems.insert(sources.problems.end(), host.problems.begin(), host.problems.end());

@@ -5,6 +5,7 @@
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
+#include "lib/conventions/tree.h"
 #include "lib/verdict/verdict.h"
 
 namespace po {
@@ -85,24 +86,21 @@ Tree::Tree(catalogue::Sources compiled, conventions::Rules compiled_rules)
 Tree Tree::compiled() {
   catalogue::Sources sources;
   for (const catalogue::Entry& e : catalogue::compiled())
-    sources.entries.push_back(
-        {std::string(e.key), std::u16string(e.text), std::string(e.file), e.line});
+    sources.entries.push_back({std::string(e.key), std::u16string(e.text), std::string(e.file),
+                               e.line, e.host, e.kind, std::string(e.sense), std::string(e.place),
+                               std::string(e.caption)});
   return Tree(std::move(sources), conventions::compiled_rules());
 }
 
-std::string Tree::section(const catalogue::SourceEntry& e) const {
-  const Table& t = tables.at(e.file);
-  const std::size_t at = static_cast<std::size_t>(e.line) - 1;
-  const int above = e.line >= 1 && at < t.comment_above.size() ? t.comment_above[at] : 0;
-  if (above == 0)
-    return {};
-  return std::string(text::trimmed(text::trimmed(t.line(above)).substr(2)));
-}
+std::string Tree::section(const catalogue::SourceEntry& e) const { return e.place; }
 
 std::vector<catalogue::Finding> Tree::findings(const Changes& changes) const {
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
+  // the compiled record has no word list: the spelling is a tree's, as on Windows
+  if (root.empty())
+    return conventions::check_sources(root, would_be, rules);
   return verdict::check_sources(root, would_be, rules);
 }
 

@@ -72,7 +72,7 @@ void expect_table(const fs::path& file, const std::string& shown) {
                            "(packtool dump reads built packs)");
   if (content.find('\0') != content.npos)
     throw BadInput(shown + " is a binary file, not a catalogue table");
-  // A table is mostly ENTRY lines; a text that only quotes a few is none.
+  // A table is mostly HOST, ENTRY and PLACE lines; a text that only quotes a few is none.
   std::size_t lines = 0, table_lines = 0;
   for (std::size_t start = 0; start < content.size();) {
     const std::size_t end = std::min(content.find('\n', start), content.size());
@@ -82,15 +82,17 @@ void expect_table(const fs::path& file, const std::string& shown) {
     line = text::trimmed(line);
     if (!line.empty() && !line.starts_with("//")) {
       ++lines;
-      table_lines += line.starts_with("ENTRY") || line.starts_with("#include");
+      table_lines += line.starts_with("ENTRY") || line.starts_with("HOST") ||
+                     line.starts_with("PLACE") || line.starts_with("#include");
     }
     start = end + 1;
   }
   if (table_lines == 0)
-    throw BadInput(shown + " holds no ENTRY(Key, u\"text\") line: it is no catalogue table");
-  if (table_lines * 2 < lines)
     throw BadInput(shown +
-                   " is no catalogue table: most of its lines are not ENTRY(Key, u\"text\")");
+                   " holds no ENTRY or HOST(Key, u\"text\", ...) line: it is no catalogue table");
+  if (table_lines * 2 < lines)
+    throw BadInput(shown + " is no catalogue table: most of its lines are not HOST or "
+                           "ENTRY(Key, u\"text\", ...)");
 }
 
 int check_table(const fs::path& file, const std::string& shown, Output& output) {
