@@ -174,7 +174,7 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrFmtOpacity", "#. %% is a percent sign shown as it is\n"},
       {"GetTrLblPct", "#, no-c-format\n"},
       {"GetTrBtnOk",
-       "#. section: Buttons\n#. the host's own text: keep it as the host ships it (an "
+       "#. kind: button; place: Buttons\n#. the host's own text: keep it as the host ships it (an "
        "import refuses a change unless lib/conventions/departures.def names it)\n#. "
        "same text as GetDlgOk: keep them the same\n"},
       {"GetTrMnuSave", "#. same text as GetTrStaSaving, GetTrLblSaving: keep them the same\n"},
@@ -197,6 +197,25 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
         << e.key << " (" << where << "): expected \"" << e.expected << "\" among\n"
         << block;
     EXPECT_NE(block.find("#: " + where + "\n"), block.npos) << e.key << ":\n" << block;
+  }
+  // every entry: its English sense, kind and place, and the caption a sub-menu item completes,
+  // each as its table line gives it
+  for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries) {
+    const std::size_t context = po.find("msgctxt \"" + e.key + "\"\n");
+    if (e.text.empty() || context == po.npos)
+      continue;
+    const std::size_t begin = po.rfind("\n\n", context) + 2;
+    const std::string block = po.substr(begin, context - begin);
+    std::string expected = "#. English: " + e.sense +
+                           "\n#. kind: " + std::string(catalogue::kind_name(e.kind)) +
+                           (e.place.empty() ? "" : "; place: " + e.place) + "\n";
+    if (!e.caption.empty())
+      expected += "#. completes the sub-menu caption " + e.caption + ", " +
+                  text::in_quotes(source(e.caption).text) + "\n";
+    EXPECT_TRUE(block.starts_with(expected))
+        << e.file << ':' << e.line << ": " << e.key << ": expected\n"
+        << expected << "at the start of\n"
+        << block;
   }
 }
 

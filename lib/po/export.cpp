@@ -50,13 +50,25 @@ std::string host_passes(std::string_view arguments) {
 }
 
 std::string translator_comments(const Tree& catalogue, const catalogue::SourceEntry& e) {
-  std::string lines;
-  if (std::string s = catalogue.section(e); !s.empty())
-    lines += "section: " + s + '\n';
+  // what the text says and where the host shows it, from its table line
+  std::string lines = "English: " + e.sense + '\n';
+  lines += "kind: " + std::string(catalogue::kind_name(e.kind));
+  if (const std::string place = catalogue.section(e); !place.empty())
+    lines += "; place: " + place;
+  lines += '\n';
+  if (!e.caption.empty()) {
+    const catalogue::SourceEntry* caption = catalogue.entry(e.caption);
+    lines += "completes the sub-menu caption " + e.caption +
+             (caption ? ", " + text::in_quotes(caption->text) : std::string()) + '\n';
+  }
   if (const std::string note = catalogue::identity_note(e.key); !note.empty())
     lines += note + '\n';
-  if (const catalogue::HostText* host = catalogue.rules.host.find(e.key)) {
-    if (host->text == e.text)
+  if (e.host) {
+    const catalogue::HostText* host = catalogue.rules.host.find(e.key);
+    if (!host)
+      lines += "the host's own text, which the host's record lacks (packtool check says what to "
+               "do)\n";
+    else if (host->text == e.text)
       lines += std::string("the host's own text: keep it as the host ships it (an import refuses "
                            "a change unless ") +
                conventions::kDepartureFile + " names it)\n";
@@ -79,7 +91,7 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
       list += (list.empty() ? "" : ", ") + k;
     lines += "same text as " + list + ": keep them the same\n";
   }
-  if (e.text.ends_with(u" :"))
+  if (e.kind == catalogue::Kind::FieldLabel)
     lines += "field label: ends in \" :\"\n";
   if (e.text.find(u'\r') != e.text.npos)
     lines += "\\r is a line break\n";
@@ -163,7 +175,7 @@ std::string export_catalogue(const fs::path& repository, bool template_only, boo
   po_message_insert(at, head);
   std::size_t written = 1;
   for (const catalogue::SourceEntry& e : catalogue.sources.entries) {
-    if (e.text.empty() || (!all && catalogue.rules.host.find(e.key)))
+    if (e.text.empty() || (!all && e.host))
       continue;
     ++written;
     const std::string text = text::utf8(e.text);
