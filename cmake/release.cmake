@@ -5,8 +5,9 @@ set(ZEVIK_PACK_ZIP Zevik11_ET-${ZEVIK_VERSION}-win64.zip)
 set(ZEVIK_TOOLS_ZIP Zevik11_ET-${ZEVIK_VERSION}-tools-win64.zip)
 # What each zip holds, in this order; all of it lands in the cross build's folder.
 set(ZEVIK_PACK_FILES Zevik11_ET.dll INSTALL.txt LICENSE.txt CHANGELOG.txt)
-# Zevik11_ET.po: the release's texts for a PO editor on Windows, where the
-# tool has no export; the native build's packtool writes it.
+# Zevik11_ET.po: the release's texts a translator may change, for a PO editor
+# on Windows, where the tool has no export but checks a PO file; the native
+# build's packtool writes it, as a translator's default export.
 set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt Zevik11_ET.po)
 set(ZEVIK_PACK_TARGET Zevik11_ET)
 set(ZEVIK_TOOLS_TARGET packtool)
