@@ -1,7 +1,8 @@
-# The tools zip's packtool.exe checks the zip's own PO file with no sources:
-# a trailing space planted in its first translation is the finding the
-# Linux dry run makes of the same file against the tree the zip was made
-# from, line for line, the Windows tool adding only that it spells nothing.
+# The tools zip's packtool.exe checks the zip's own PO file with no sources
+# (or, given WINDOWS_DIR, against that tree): a trailing space planted in its
+# first translation is the finding the Linux dry run makes of the same file
+# against the tree the zip was made from, line for line, the Windows tool
+# adding only that it spells nothing.
 file(REMOVE_RECURSE ${STAGE})
 file(MAKE_DIRECTORY ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar x ${ZIP} WORKING_DIRECTORY ${STAGE}
@@ -22,7 +23,8 @@ math(EXPR after_at "${at} + ${length}")
 string(SUBSTRING "${po}" ${after_at} -1 after)
 file(WRITE ${STAGE}/planted.po "${before}\nmsgstr \"${CMAKE_MATCH_1} \"\n${after}")
 
-execute_process(COMMAND ${WINE} ${STAGE}/packtool.exe import --dry-run planted.po
+# without DIR the release's compiled record judges; with one, that tree
+execute_process(COMMAND ${WINE} ${STAGE}/packtool.exe import --dry-run planted.po ${WINDOWS_DIR}
   WORKING_DIRECTORY ${STAGE} OUTPUT_VARIABLE windows_out ERROR_VARIABLE windows_err
   RESULT_VARIABLE windows_status)
 execute_process(COMMAND ${NATIVE_TOOL} import --dry-run planted.po ${SOURCE_DIR}
