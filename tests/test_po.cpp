@@ -17,7 +17,6 @@
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
-#include "lib/conventions/rules.h"
 #include "lib/po/po.h"
 #include "lib/po/reading.h"
 #include "lib/po/tree.h"
@@ -1032,10 +1031,15 @@ TEST(PoCompiledRecord, IsTheTreesOwnAndJudgesAPoFileAsTheTreeDoes) {
     EXPECT_TRUE(built.groups[g].keys == rules.groups[g].keys &&
                 built.groups[g].line == rules.groups[g].line)
         << conventions::kSharedTextFile << ':' << rules.groups[g].line;
-  for (std::string_view rule : conventions::kRuleNames)
+  const catalogue::Rule kRules[] = {
+#define RULE(id, exceptions, words) catalogue::Rule::id,
+#include "lib/catalogue/rules.def"
+#undef RULE
+  };
+  for (const catalogue::Rule rule : kRules)
     for (const catalogue::SourceEntry& e : tree.sources.entries)
       EXPECT_EQ(built.allowed(rule, e.key), rules.allowed(rule, e.key))
-          << conventions::kExceptionFile << ": " << rule << ' ' << e.key;
+          << conventions::kExceptionFile << ": " << catalogue::rule_name(rule) << ' ' << e.key;
 
   // slips of every kind the import finds, against either record
   std::string po = po::export_catalogue(ZEVIK_SOURCE_DIR, false, true);

@@ -32,7 +32,7 @@ HostTexts host_texts_of(std::vector<HostText> texts) {
   for (std::size_t i = 1; i < order.size(); ++i)
     if (const HostText& h = host.texts[order[i]]; h.key == host.texts[order[i - 1]].key)
       host.problems.push_back(
-          {h.key, kHostTextFile, h.line,
+          {h.key, kHostTextFile, h.line, Rule::RuleFile,
            "recorded twice, first at " + position(kHostTextFile, host.texts[order[i - 1]].line)});
   return host;
 }

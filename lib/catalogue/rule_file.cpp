@@ -52,7 +52,7 @@ std::vector<RuleText> read_rule_lines(const std::filesystem::path& repository,
       files::read_file(repository / files::path_of(file), kMaxTableBytes, refusal);
   if (!bytes) {
     problems.push_back(
-        {"", file, 1,
+        {"", file, 1, Rule::RuleFile,
          refusal.kind == files::Refusal::kTooLarge
              ? "the file is far larger than any rule file: is it one?"
              : "cannot read this rule file (" + refusal.why + "); the check needs it"});
@@ -82,8 +82,8 @@ std::vector<RuleCall> read_rule_calls(const std::filesystem::path& repository,
     if (std::optional<RuleCall> call = call_of(line, macro, shape))
       calls.push_back(std::move(*call));
     else
-      problems.push_back(
-          {"", file, line.line, "the line is neither " + std::string(usage) + " nor a comment"});
+      problems.push_back({"", file, line.line, Rule::RuleFile,
+                          "the line is neither " + std::string(usage) + " nor a comment"});
   }
   return calls;
 }

@@ -43,15 +43,16 @@ constexpr SameLine kShared[] = {
 #undef SAME_TEXT
     {nullptr, 0}};
 
+// a rule misspelt here does not compile
 struct AllowLine {
-  const char* rule;
+  catalogue::Rule rule;
   const char* key;
 };
 constexpr AllowLine kAllowed[] = {
-#define ALLOW(rule, key) {#rule, #key},
+#define ALLOW(rule, key) {catalogue::Rule::rule, #key},
 #include "lib/conventions/exceptions.def"
 #undef ALLOW
-    {nullptr, nullptr}};
+    {catalogue::Rule::Note, nullptr}};
 
 std::vector<std::string> split_keys(std::string_view keys) {
   std::vector<std::string> out;
@@ -84,12 +85,12 @@ Rules compiled_rules() {
   for (const SameLine& s : kShared)
     if (s.keys)
       groups.push_back({split_keys(s.keys), s.line});
-  std::vector<std::pair<std::string, std::string>> allowed;
+  std::vector<std::pair<catalogue::Rule, std::string>> allowed;
   for (const AllowLine& a : kAllowed)
-    if (a.rule)
+    if (a.key)
       allowed.emplace_back(a.rule, a.key);
   return Rules(catalogue::host_texts_of(std::move(host)), std::move(departures), std::move(groups),
-               allowed);
+               std::move(allowed));
 }
 
 } // namespace conventions

@@ -45,8 +45,8 @@ public:
   // lines of the rule files that say nothing they mean
   std::vector<catalogue::Finding> problems;
 
-  // Whether kExceptionFile lets `key` depart from the rule `rule` (its name there).
-  bool allowed(std::string_view rule, std::string_view key) const;
+  // Whether kExceptionFile lets `key` depart from `rule`.
+  bool allowed(catalogue::Rule rule, std::string_view key) const;
   const Departure* departure(std::string_view key) const;
   // The group that lists `key`; null when it shares its text with none.
   const SharedGroup* group_of(std::string_view key) const;
@@ -55,14 +55,14 @@ public:
   explicit Rules(const std::filesystem::path& repository);
   // The given host's texts and departures alone: no exceptions, no groups.
   Rules(catalogue::HostTexts host, std::vector<Departure> departures);
-  // The given rules, each exception a (rule name, key).
+  // The given rules, each exception a (rule, key).
   Rules(catalogue::HostTexts host, std::vector<Departure> departures,
         std::vector<SharedGroup> groups,
-        const std::vector<std::pair<std::string, std::string>>& allowed);
+        std::vector<std::pair<catalogue::Rule, std::string>> allowed);
 
 private:
   void index();
-  std::vector<std::string> allowances_;                                      // "Rule Key", sorted
+  std::vector<std::pair<catalogue::Rule, std::string>> allowances_;          // sorted
   std::vector<std::pair<std::string, std::size_t>> departure_of_, group_of_; // sorted by key
 };
 
@@ -92,6 +92,14 @@ bool is_key_form(const catalogue::Finding& f);
 // the key's text is the pack's own to write, when `text` is the host's text
 // or the departure named for the key; else what is wrong and what to do,
 // quoting both texts. For a release fact, what is wrong with its form.
-std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules);
+//
+// `terms` name the text where it stands: the table's by default; a PO file's
+// msgstr for the import, whose translator mends it there.
+struct TextTerms {
+  std::string_view has = "the table has";                     // "..., but the table has "X""
+  std::string_view write_back = "write the host's text back"; // the mend, with no departure
+};
+std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules,
+                              const TextTerms& terms = {});
 
 } // namespace conventions

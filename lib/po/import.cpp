@@ -7,9 +7,11 @@
 #include <tuple>
 
 #include "lib/catalogue/finding.h"
+#include "lib/catalogue/host_contract.h"
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
+#include "lib/conventions/rules.h"
 #include "lib/po/po.h"
 #include "lib/po/reading.h"
 #include "lib/po/tree.h"
@@ -61,22 +63,30 @@ std::string with_text(std::string_view line, std::string_view body) {
          std::string(line.substr(std::min(close, line.size())));
 }
 
-// A finding of the check in the words of a PO file, whose translator edits
-// a msgstr, not a table line. `msgid_is_hosts` when the msgid is the text
-// the host fixes, so that setting it back mends the finding.
-std::string in_po_terms(std::string problem, bool msgid_is_hosts) {
-  if (problem.starts_with("text "))
-    problem.replace(0, 5, "the msgstr ");
-  const std::pair<std::string_view, std::string_view> kWords[] = {
-      {", but the table has ", ", but the msgstr has "},
-      {", the text has ", ", the msgstr has "},
-      {"write the host's text back", msgid_is_hosts ? "set the msgstr back to its msgid"
-                                                    : "write the host's text into the msgstr"},
-  };
-  for (const auto& [table, po] : kWords)
-    if (const std::size_t at = problem.find(table); at != problem.npos)
-      problem.replace(at, table.size(), po);
-  return problem;
+// A finding of the check on a text the PO file gives, in the words of its
+// translator, who mends a msgstr, not a table line; decided on the rule.
+// `now` is the text as the import would write it.
+std::string in_po_terms(const catalogue::Finding& f, const SourceEntry& e, std::u16string_view now,
+                        const Tree& tree) {
+  if (f.rule == catalogue::Rule::HostText) {
+    const catalogue::HostText* host = tree.rules.host.find(f.key);
+    // when the msgid is the host's text, setting the msgstr back to it mends the finding
+    const bool msgid_is_hosts = host && host->text == e.text;
+    return conventions::host_text_problem(
+        f.key, now, tree.rules,
+        {"the msgstr has", msgid_is_hosts ? "set the msgstr back to its msgid"
+                                          : "write the host's text into the msgstr"});
+  }
+  if (f.rule == catalogue::Rule::Placeholders)
+    if (const catalogue::HostCall* call = catalogue::host_call(f.key)) {
+      bool any = false, bad = false;
+      return conventions::placeholder_problem(
+          call->arguments, conventions::arguments_of(now, any, bad), "the msgstr");
+    }
+  // the rules of a text's form name it "text", which is here the msgstr
+  if (f.problem.starts_with("text "))
+    return "the msgstr " + f.problem.substr(5);
+  return f.problem;
 }
 
 catalogue::Position table_line(const SourceEntry& e) { return {e.file, e.line}; }
@@ -163,8 +173,9 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   // entries whose msgstr the table holds while their msgid is another text
   std::vector<const PoEntry*> done;
   for (const PoEntry& p : entries) {
-    const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr) {
-      result.findings.push_back({p.key.value_or(""), shown, line, std::move(problem),
+    const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr,
+                             catalogue::Rule rule = catalogue::Rule::PoEntry) {
+      result.findings.push_back({p.key.value_or(""), shown, line, rule, std::move(problem),
                                  e ? std::optional(table_line(*e)) : std::nullopt});
     };
     // what names the key is mended at the msgctxt, a translation at its msgstr
@@ -174,7 +185,9 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     }
     const std::string& key = *p.key;
     if (!guesser.knows(key)) {
-      finding(p.line, guesser.unknown(key));
+      catalogue::Rule rule;
+      std::string what = guesser.unknown(key, rule);
+      finding(p.line, std::move(what), nullptr, rule);
       continue;
     }
     const SourceEntry* found = tree.entry(key);
@@ -196,7 +209,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     if (p.msgstr.empty() || p.fuzzy) {
       result.fuzzy += !p.msgstr.empty();
       result.skipped.push_back(
-          {key, shown, p.line,
+          {key, shown, p.line, catalogue::Rule::Note,
            std::string("left alone: ") + (p.msgstr.empty() ? "no translation" : "marked fuzzy")});
       continue;
     }
@@ -238,7 +251,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   for (const PoEntry* p : done) {
     const SourceEntry& e = *tree.entry(*p->key);
     result.notes.push_back(
-        {e.key, shown, p->msgid_line,
+        {e.key, shown, p->msgid_line, catalogue::Rule::Note,
          "the msgstr is the table's text already, the msgid another: done if this file was "
          "imported before; else the msgid is the text as exported: edit the msgstr, and set the "
          "msgid back to " +
@@ -259,10 +272,12 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       result.findings.push_back(f);
       continue;
     }
-    const catalogue::HostText* host = tree.rules.host.find(f.key);
-    result.findings.push_back({f.key, shown, in_po->second,
-                               in_po_terms(f.problem, host && host->text == e->text),
-                               catalogue::Position{f.file, f.line}});
+    const auto changed =
+        std::find_if(changes.begin(), changes.end(), [&](const Change& c) { return c.entry == e; });
+    result.findings.push_back(
+        {f.key, shown, in_po->second, f.rule,
+         in_po_terms(f, *e, changed == changes.end() ? e->text : changed->text, tree),
+         catalogue::Position{f.file, f.line}});
   }
   // by the PO's line, the tables' own findings after
   std::stable_sort(result.findings.begin(), result.findings.end(),
@@ -272,8 +287,8 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
                    });
   result.changed = changes.size();
   for (const Change& c : changes)
-    result.changes.push_back(
-        {c.entry->key, shown, c.po_line, shown_text(c.entry->text) + " → " + shown_text(c.text)});
+    result.changes.push_back({c.entry->key, shown, c.po_line, catalogue::Rule::Note,
+                              shown_text(c.entry->text) + " → " + shown_text(c.text)});
   // the release's compiled record has no tables to rewrite: a dry run names them
   std::set<std::string> named;
   for (const Change& c : changes)

@@ -69,6 +69,7 @@ std::vector<PoEntry> entries_of(std::string_view bytes, const std::string& shown
     if (s.nul_line)
       throw BadInput(catalogue::finding_line(
           {s.has_context ? std::string(s.context.c_str()) : "", shown, s.nul_line,
+           catalogue::Rule::PoEntry,
            "the entry holds a NUL (\\0, an escape whose low 8 bits are 0, or the byte itself), "
            "which a text cannot hold"}));
     if (!seen.emplace(s.has_context, s.context, s.id).second)

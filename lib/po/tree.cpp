@@ -2,10 +2,11 @@
 #include "lib/po/tree.h"
 
 #include "lib/catalogue/finding.h"
+#include "lib/conventions/tree.h"
 #include "lib/files/files.h"
+#include "lib/glossary/glossary.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
-#include "lib/conventions/tree.h"
 #include "lib/verdict/verdict.h"
 
 namespace po {
@@ -98,9 +99,15 @@ std::vector<catalogue::Finding> Tree::findings(const Changes& changes) const {
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
-  // the compiled record has no word list: the spelling is a tree's, as on Windows
-  if (root.empty())
-    return conventions::check_sources(root, would_be, rules);
+  // the compiled record holds the glossary but no word list: the spelling is a
+  // tree's, as on Windows
+  if (root.empty()) {
+    std::vector<catalogue::Finding> found = conventions::check_sources(root, would_be, rules);
+    for (catalogue::Finding& f :
+         glossary::check_text(glossary::compiled(), would_be.views(), rules.host))
+      found.push_back(std::move(f));
+    return found;
+  }
   return verdict::check_sources(root, would_be, rules);
 }
 
