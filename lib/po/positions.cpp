@@ -43,7 +43,7 @@ public:
         return std::nullopt;
       }
     }
-    if (last_ != Last::kNone && (!strings_ || !complete()))
+    if (broken_ || (last_ != Last::kNone && (!strings_ || !complete())))
       return std::nullopt;
     return std::move(out_);
   }
@@ -64,6 +64,13 @@ private:
         at_ += 2;
         obsolete_line_ = true;
       } else if (c == '#') {
+        // gettext reads a comment as a token of its own: one inside a message,
+        // or between a string and its continuation, is a syntax error there
+        if (last_ != Last::kNone && (!complete() || !strings_)) {
+          broken_ = true;
+          return false;
+        }
+        field_ = nullptr;
         const std::size_t begin = at_;
         while (at_ < in_.size() && in_[at_] != '\n')
           ++at_;
@@ -209,6 +216,7 @@ private:
   int line_ = 1;
   bool obsolete_line_ = false;
   bool fuzzy_ = false;    // flags read for the next message
+  bool broken_ = false;   // a comment stood inside a message
   bool strings_ = false;  // the keyword read last has a string
   std::size_t forms_ = 0; // plural forms read of the message
   Last last_ = Last::kNone;
