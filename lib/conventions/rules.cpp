@@ -90,11 +90,12 @@ std::string shown(std::u16string_view text) {
 }
 
 bool Rules::allowed(catalogue::Rule rule, std::string_view key) const {
-  const auto at =
-      std::lower_bound(allowances_.begin(), allowances_.end(), std::pair(rule, key),
-                       [](const auto& a, const auto& b) {
-                         return std::tie(a.first, a.second) < std::tie(b.first, b.second);
-                       });
+  const auto at = std::lower_bound(allowances_.begin(), allowances_.end(), std::pair(rule, key),
+                                   [](const auto& a, const auto& b) {
+                                     // a key as a view on both sides, which every compiler compares
+                                     return std::pair(a.first, std::string_view(a.second)) <
+                                            std::pair(b.first, std::string_view(b.second));
+                                   });
   return at != allowances_.end() && at->first == rule && at->second == key;
 }
 
