@@ -71,6 +71,25 @@ struct Sample {
 };
 
 const Sample kSamples[] = {
+    {"check: a label of another kind given a field label's colon",
+     [](const SourceTree& tree) {
+       tree.set_text("GetTrLblScale", "Mõõtkava :");
+       return packtool(tree, {"check", "."});
+     },
+     false},
+    {"check: a line whose text the host fixes marked as the pack's own",
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry e = tree.source("GetTrMnuOrder");
+       tree.replace(e.file, "HOST(GetTrMnuOrder,", "ENTRY(GetTrMnuOrder,");
+       return packtool(tree, {"check", "."});
+     },
+     false},
+    {"check: a credit with š and ž",
+     [](const SourceTree& tree) {
+       tree.set_text("GetTrTranslation", "Žanna Šmidt");
+       return packtool(tree, {"check", "."});
+     },
+     true},
     {"check: a text of ours ending with a space",
      [](const SourceTree& tree) {
        tree.replace("catalogue/menu_layer_path_later.def", kOwnText,

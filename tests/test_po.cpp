@@ -27,6 +27,7 @@
 #include "tests/support/po_files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
+#include "tests/support/tree_rules.h"
 
 namespace {
 
@@ -172,10 +173,9 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrFmtOpacity", "#, c-format\n"},
       {"GetTrFmtOpacity", "#. %% is a percent sign shown as it is\n"},
       {"GetTrLblPct", "#, no-c-format\n"},
-      {"GetTrBtnOk",
-       "#. kind: button; place: Buttons\n#. the host's own text: keep it as the host ships it (an "
-       "import refuses a change unless lib/conventions/departures.def names it)\n#. "
-       "same text as GetDlgOk: keep them the same\n"},
+      {"GetTrBtnOk", "#. the host's own text: keep it as the host ships it (an "
+                     "import refuses a change unless lib/conventions/departures.def names it)\n#. "
+                     "same text as GetDlgOk: keep them the same\n"},
       {"GetTrMnuSave", "#. same text as GetTrStaSaving, GetTrLblSaving: keep them the same\n"},
       {"GetTrLblWidth", "#. field label: ends in \" :\"\n"},
       {"GetTrMnuFile", "#. at most 144 UTF-16 code units\n"},
@@ -218,6 +218,9 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
   }
 }
 
+// `text` as a table line writes it, u"..." in the tables' notation.
+std::string literal(std::u16string_view text) { return "u\"" + text::notation(text, true) + "\""; }
+
 TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
   const auto before = support::tree_contents(tree_);
   // two texts of the pack's own, in two tables
@@ -235,10 +238,10 @@ TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
     for (std::size_t n = 0; n < was.size(); ++n) {
       const int line = static_cast<int>(n) + 1;
       if (file == made.file && line == made.line)
-        EXPECT_EQ(is[n], replaced(was[n], "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine\""))
+        EXPECT_EQ(is[n], replaced(was[n], literal(made.text), "u\"Uue pildi tegemine\""))
             << file << ':' << line;
       else if (file == blur.file && line == blur.line)
-        EXPECT_EQ(is[n], replaced(was[n], "u\"Tugevam ähmastamine\"", "u\"Tugevam udustamine\""))
+        EXPECT_EQ(is[n], replaced(was[n], literal(blur.text), "u\"Tugevam udustamine\""))
             << file << ':' << line;
       else
         EXPECT_EQ(is[n], was[n]) << file << ':' << line;
@@ -323,8 +326,7 @@ TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string is = support::read_file(table);
   std::vector<std::string> expected = lines_of(crlf);
-  expected[e.line - 1] =
-      replaced(expected[e.line - 1], "Tugevam ähmastamine\"", "Tugevam udustamine\"");
+  expected[e.line - 1] = replaced(expected[e.line - 1], literal(e.text), "u\"Tugevam udustamine\"");
   std::string joined;
   for (const std::string& line : expected)
     joined += line + '\n';
@@ -549,8 +551,8 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
   const catalogue::SourceEntry made = source("GetTrMnuNew"), blur = source("GetTrMnuBlurMore");
   std::string po = with_msgstr(with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"),
                                "GetTrMnuBlurMore", "Tugevam hägustamine");
-  tree_copy_.replace(made.file, "u\"Uue pildi loomine\"", "u\"Uue pildi koostamine\"");
-  tree_copy_.replace(blur.file, "u\"Tugevam ähmastamine\"", "u\"Tugevam udustamine\"");
+  tree_copy_.set_text("GetTrMnuNew", "Uue pildi koostamine");
+  tree_copy_.set_text("GetTrMnuBlurMore", "Tugevam udustamine");
   const auto before = support::tree_contents(tree_);
   const Outcome r = imported(po);
   EXPECT_EQ(r.status, 1) << r.err;
@@ -568,10 +570,9 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
               r.out.npos)
         << key << '\n'
         << r.out;
-  // the table took one translation already, which is said, and the other
-  // entry lands
-  tree_copy_.replace(made.file, "u\"Uue pildi koostamine\"", "u\"Uue pildi tegemine\"");
-  tree_copy_.replace(blur.file, "u\"Tugevam udustamine\"", "u\"Tugevam ähmastamine\"");
+  // the table took one translation already, which is said, and the other lands
+  tree_copy_.set_text("GetTrMnuNew", "Uue pildi tegemine");
+  tree_copy_.set_text("GetTrMnuBlurMore", text::utf8(blur.text)); // back as exported
   const Outcome done = imported(po);
   EXPECT_EQ(done.status, 0) << done.out << done.err;
   EXPECT_NE(done.out.find(": GetTrMnuNew: " + std::string(kDoneOrEdited)), done.out.npos)
@@ -580,10 +581,10 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
       << done.out;
   EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam hägustamine");
   // an entry not edited keeps a newer table text
-  tree_copy_.replace(blur.file, "u\"Tugevam hägustamine\"", "u\"Tugevam udustamine\"");
+  tree_copy_.set_text("GetTrMnuBlurMore", "Tugevam udustamine");
   const Outcome kept =
-      imported(with_msgstr(with_msgstr(po, "GetTrMnuBlurMore", "Tugevam ähmastamine"),
-                           "GetTrMnuNew", "Uue pildi loomine"));
+      imported(with_msgstr(with_msgstr(po, "GetTrMnuBlurMore", text::utf8(blur.text)),
+                           "GetTrMnuNew", text::utf8(made.text)));
   EXPECT_EQ(kept.status, 0) << kept.out << kept.err;
   EXPECT_EQ(kept.out, "0 texts changed in 0 tables, 0 left alone, no findings\n");
   EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
@@ -911,25 +912,12 @@ TEST_F(PoFiles, GuessesForUnknownKeysAreBoundedPerRun) {
 // Export tells a translator which texts are the host's, and no others.
 TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
   const std::string po = exported();
-  const std::string mark = std::string("#. the host's own text: keep it as the host ships it (an "
-                                       "import refuses a change unless ") +
-                           conventions::kDepartureFile + " names it)\n";
-  std::size_t hosts = 0, ours = 0;
-  for (std::size_t at = po.find("\n\n"); at != po.npos; at = po.find("\n\n", at + 2)) {
-    const std::size_t end = po.find("\n\n", at + 2);
-    const std::string block = po.substr(at + 2, end == po.npos ? po.npos : end - at - 2);
-    const std::size_t context = block.find("msgctxt \"");
-    ASSERT_NE(context, block.npos) << block;
-    const std::string key = block.substr(context + 9, block.find('"', context + 9) - context - 9);
-    const bool host = host_text(key) != nullptr;
-    (host ? hosts : ours)++;
-    EXPECT_EQ(block.find(mark) != block.npos, host)
-        << key
-        << (host ? " is the host's text, but its entry lacks\n  "
-                 : " is no text of the host's, but has\n  ")
-        << mark << block;
-  }
+  EXPECT_EQ(support::export_mark_breaks(po, source_rules()), "");
   // both kinds were there to tell apart: the pack's own and its identity entries
+  std::size_t hosts = 0, ours = 0;
+  for (std::size_t at = po.find("\nmsgctxt \""); at != po.npos;
+       at = po.find("\nmsgctxt \"", at + 1))
+    (host_text(po.substr(at + 10, po.find('"', at + 10) - at - 10)) ? hosts : ours)++;
   EXPECT_GT(hosts, 500u);
   EXPECT_GT(ours, 360u);
 
@@ -946,7 +934,7 @@ TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
                                      : " is ours, but the default export lacks it");
   }
   EXPECT_EQ(written, expected);
-  EXPECT_EQ(own.find(mark), own.npos);
+  EXPECT_EQ(support::export_mark_breaks(own, source_rules()), "");
 }
 
 // The identity entries say in the PO file whose each is and its form; the

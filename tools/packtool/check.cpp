@@ -130,6 +130,7 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
                      : verdict::check_sources(ruled, entries, conventions::Rules(ruled)))
     if (read.count(f.file))
       findings.push_back(std::move(f));
+  catalogue::in_table_order(findings, sources);
   return report(sources, std::move(findings), output);
 }
 
