@@ -1176,6 +1176,12 @@ TEST(PoReaders, TheLexerAloneTakesOnlyWhatGettextReadsTheSame) {
       {"a domain", head + "domain \"other\"\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
       {"plural forms out of order",
        head + "msgctxt \"K\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"b\"\n", false},
+      {"a comment inside a message", head + "msgctxt \"K\"\nmsgid \"a\"\n# why\nmsgstr \"b\"\n",
+       false},
+      {"a comment before a continuation",
+       head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\" # why\n\"c\"\n", false},
+      {"the context separator in a string", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"x\\49\"\n",
+       false},
       {"a key not UTF-8", head + "msgctxt \"K\xba\x8d\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
   };
   std::vector<std::pair<std::string, std::string>> inputs;

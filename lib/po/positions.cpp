@@ -201,6 +201,9 @@ private:
         return false;
       }
     }
+    // gettext refuses the byte that separates a context from its msgid (EOT), in any spelling
+    if (to.find('\x04', was) != to.npos)
+      return false;
     Scanned& m = out_.back();
     if (!m.nul_line && to.find('\0', was) != to.npos && field_ != &ignored_)
       m.nul_line = line;
