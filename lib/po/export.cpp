@@ -63,6 +63,8 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
   }
   if (const std::string note = catalogue::identity_note(e.key); !note.empty())
     lines += note + '\n';
+  else if (!e.host)
+    lines += "the pack's own text: free to change\n";
   if (e.host) {
     const catalogue::HostText* host = catalogue.rules.host.find(e.key);
     if (!host)
