@@ -215,6 +215,11 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
         << e.file << ':' << e.line << ": " << e.key << ": expected\n"
         << expected << "at the start of\n"
         << block;
+    // whose it is: the host's are marked so, the pack's own so (an identity entry says whose)
+    EXPECT_EQ(block.find("#. the pack's own text: free to change\n") != block.npos,
+              !e.host && e.kind != catalogue::Kind::Identity)
+        << e.file << ':' << e.line << ": " << e.key << ":\n"
+        << block;
   }
 }
 
