@@ -42,12 +42,6 @@ if [[ " ${steps[*]} " == *" fuzz "* && " ${steps[*]} " != *" default "* ]]; then
 fi
 JOBS=$jobs up_to_date "${builds[@]}" || exit 1
 
-# One preset's tests, its whole output into its build's test-sh-ctest.log; a
-# build without tests is a failure too, not a pass.
-run_preset() {
-  ctest --preset "$1" -j "$jobs" --no-tests=error >"$(build_dir "$1")/test-sh-ctest.log" 2>&1
-}
-
 # One fuzz target's fixed step: every corpus and crash input replayed, then
 # each of its fixed runs (fuzz_parts) side by side with the other targets'.
 # What would make two runs differ is off: the timed corpus reload and
@@ -133,30 +127,43 @@ fuzz_step() {
   side_by_side "$1" build/fuzz/fixed fuzz_fixed "${runs[@]}"
 }
 
-# One after another, each with every job: each step fills the cores itself,
-# its tests side by side, the fuzz step's runs too. The fuzz step runs
-# beside the default preset, whose Wine, memcheck and multi-process tests
-# leave most of the cores idle for much of its time.
-fuzz_alone() {
-  mkdir -p build/fuzz
-  fuzz_step "$jobs" >build/fuzz/test-sh-fuzz.log 2>&1
+# Where the machine has 6 jobs or more, every step at once, each with half
+# of them: the presets' long tests and the fuzz runs then fill each other's
+# idle cores. On a smaller one, one after another, each with every job, the
+# fuzz step beside the default preset, whose Wine, memcheck and
+# multi-process tests leave most of the cores idle for much of its time.
+# STEP JOBS: a preset's tests, their whole output in its build's
+# test-sh-ctest.log (a build without tests is a failure too, not a pass), or
+# the fuzz step.
+run_step() {
+  if [ "$1" = fuzz ]; then
+    mkdir -p build/fuzz
+    fuzz_step "$2" >build/fuzz/test-sh-fuzz.log 2>&1
+  else
+    ctest --preset "$1" -j "$2" --no-tests=error >"$(build_dir "$1")/test-sh-ctest.log" 2>&1
+  fi
 }
 status=0
-fuzz_beside=
-if [[ " ${steps[*]} " == *" default "* && " ${steps[*]} " == *" fuzz "* ]]; then
-  fuzz_alone &
-  fuzz_beside=$!
+pids=()
+if ((jobs >= 6)); then
+  for step in "${steps[@]}"; do
+    run_step "$step" $((jobs / 2)) &
+    pids+=($!)
+  done
+else
+  for step in "${steps[@]}"; do
+    if [ "$step" = fuzz ] && [[ " ${steps[*]} " == *" default "* ]]; then
+      continue # beside the default preset
+    fi
+    if [ "$step" = default ] && [[ " ${steps[*]} " == *" fuzz "* ]]; then
+      run_step fuzz "$jobs" &
+      pids+=($!)
+    fi
+    run_step "$step" "$jobs" || status=1
+  done
 fi
-for step in "${steps[@]}"; do
-  if [ "$step" = fuzz ]; then
-    if [ -n "$fuzz_beside" ]; then continue; fi
-    fuzz_alone || status=1
-  else
-    run_preset "$step" || status=1
-  fi
-  if [ "$step" = default ] && [ -n "$fuzz_beside" ]; then
-    wait "$fuzz_beside" || status=1
-  fi
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
 done
 
 # Each step's output whole and in order, so that a preset's closing lines
