@@ -232,7 +232,7 @@ TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
 }
 
 // The Windows tool under Wine, in the prefix ctest names: these cases run as
-// windows.packtool_damaged_dlls_under_wine alone, which names Wine.
+// the windows.packtool_damaged_dlls_* tests alone, which name Wine.
 std::vector<std::string> wine_tool() {
   const char* wine = std::getenv("ZEVIK_WINE");
   EXPECT_TRUE(wine && *wine) << "ZEVIK_WINE names no Wine";
@@ -264,52 +264,57 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
 // Under Wine, as natively: what a DLL starts as it is loaded (a process that
 // appends to a file every 50 ms) ends with the tool, whether the pack is read
 // to its end or hangs; and a DLL that ends its parent does not end the tool,
-// whose status it would choose.
-TEST(DamagedPacksUnderWine, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
+// whose status it would choose. A row each, so that the hang's 10 s runs
+// beside the others.
+struct StartedCase {
+  const char* fault;
+  int status;
+  std::string last_line; // of standard error
+  bool beats;
+};
+
+class DamagedPacksUnderWineStarts : public testing::TestWithParam<StartedCase> {};
+
+TEST_P(DamagedPacksUnderWineStarts, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
   const std::vector<std::string> tool = wine_tool();
   if (tool.empty())
     return;
-  struct Case {
-    const char* fault;
-    int status;
-    std::string last_line; // of standard error
-    bool beats;
+  const StartedCase& c = GetParam();
+  const fs::path beat = scratch() / (std::string(c.fault) + "_beat");
+  fs::remove(beat);
+  std::string windows_beat = "Z:" + beat.string();
+  std::replace(windows_beat.begin(), windows_beat.end(), '/', '\\');
+  std::vector<std::string> command = {"env", "ZEVIK_BEAT_FILE=" + windows_beat};
+  const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / c.fault / "Zevik11_ET.dll";
+  // the limit must hold Wine's start of the child and of the process it
+  // starts, which the fixture waits for, up to 3 s, before it is read on
+  for (const std::string& part : dump_with(tool, pack, "10"))
+    command.push_back(part);
+  const Outcome r = support::run(command, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_TRUE(r.err.ends_with(": " + c.last_line + "\n")) << r.err;
+  EXPECT_FALSE(shows_a_debugger(r.err)) << r.err;
+  const auto beats = [&] {
+    std::error_code none;
+    const auto size = fs::file_size(beat, none);
+    return none ? 0 : size;
   };
-  const Case cases[] = {
-      {"spawn", 1, "lacks 944 keys of the catalogue", true},
-      {"spawnhang", 2, "the pack hung (no answer within 10 s) while GetTrMnuOpen was read", true},
-      {"killparent", 1, "lacks 944 keys of the catalogue", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.fault);
-    const fs::path beat = scratch() / (std::string(c.fault) + "_beat");
-    fs::remove(beat);
-    std::string windows_beat = "Z:" + beat.string();
-    std::replace(windows_beat.begin(), windows_beat.end(), '/', '\\');
-    std::vector<std::string> command = {"env", "ZEVIK_BEAT_FILE=" + windows_beat};
-    const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / c.fault / "Zevik11_ET.dll";
-    // the limit must hold Wine's start of the child and of the process it
-    // starts, which the fixture waits for, up to 3 s, before it is read on
-    for (const std::string& part : dump_with(tool, pack, "10"))
-      command.push_back(part);
-    const Outcome r =
-        support::run(command, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
-    EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_TRUE(r.err.ends_with(": " + c.last_line + "\n")) << r.err;
-    EXPECT_FALSE(shows_a_debugger(r.err)) << r.err;
-    const auto beats = [&] {
-      std::error_code none;
-      const auto size = fs::file_size(beat, none);
-      return none ? 0 : size;
-    };
-    const auto after_the_tool = beats();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(beats(), after_the_tool) << "what the pack started outlived packtool.exe";
-    if (c.beats) {
-      EXPECT_GT(after_the_tool, 0u) << "the fixture started nothing";
-    }
+  const auto after_the_tool = beats();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(beats(), after_the_tool) << "what the pack started outlived packtool.exe";
+  if (c.beats) {
+    EXPECT_GT(after_the_tool, 0u) << "the fixture started nothing";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, DamagedPacksUnderWineStarts,
+    testing::Values(StartedCase{"spawn", 1, "lacks 944 keys of the catalogue", true},
+                    StartedCase{"spawnhang", 2,
+                                "the pack hung (no answer within 10 s) while GetTrMnuOpen was read",
+                                true},
+                    StartedCase{"killparent", 1, "lacks 944 keys of the catalogue", false}),
+    [](const testing::TestParamInfo<StartedCase>& info) { return std::string(info.param.fault); });
 
 TEST(DamagedPacksUnderWine, DumpOfDamagedCopiesOfTheDllAlwaysEndsWithAStatus) {
   const std::vector<std::string> tool = wine_tool();

@@ -3,6 +3,7 @@
 #include "lib/packs/library.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -72,6 +73,17 @@ namespace {
 // the entry writes there is outside what the host provides.
 constexpr std::size_t kGuard = 64;
 constexpr char16_t kCanary = u'\xFFFF';
+constexpr std::size_t kArea = kGuard + kMaxUnits + 1 + kGuard;
+
+// Whether `units` of the area are all the canary: compared as bytes, at once,
+// as a unit at a time was most of a sanitized tool's time, each entry's 8 KB
+// area being filled and read three times.
+bool all_canary(std::u16string_view units) {
+  static const std::u16string block(kArea, kCanary);
+  if (units.size() > block.size())
+    return units.find_first_not_of(kCanary) == units.npos;
+  return std::memcmp(units.data(), block.data(), units.size() * sizeof(char16_t)) == 0;
+}
 
 // Calls `entry` with a count of `count` on a buffer of kMaxUnits + 1 units,
 // as the host does, and holds it to the whole contract: the buffer returned,
@@ -79,7 +91,9 @@ constexpr char16_t kCanary = u'\xFFFF';
 // after the zero. Its text in `text` when it keeps to all.
 std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std::u16string& area,
                               std::u16string& text) {
-  std::fill(area.begin(), area.end(), kCanary);
+  // every byte of the canary is 0xFF
+  static_assert(kCanary == 0xFFFF);
+  std::memset(area.data(), 0xFF, area.size() * sizeof(char16_t));
   char16_t* const buffer = area.data() + kGuard;
   const char16_t* returned = nullptr;
   try {
@@ -87,7 +101,7 @@ std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std:
   } catch (...) {
     return Broken::Threw;
   }
-  if (area.find_first_not_of(kCanary) < kGuard)
+  if (!all_canary(std::u16string_view(area).substr(0, kGuard)))
     return Broken::BeforeTheBuffer;
   const std::u16string_view written(area.data() + kGuard, area.size() - kGuard);
   const std::size_t zero = written.find(u'\0');
@@ -95,9 +109,10 @@ std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std:
     return Broken::NoZero;
   if (zero > count)
     return Broken::PastTheCount;
-  const std::size_t after = written.find_first_not_of(kCanary, zero + 1);
-  if (after != written.npos)
+  if (!all_canary(written.substr(zero + 1))) {
+    const std::size_t after = written.find_first_not_of(kCanary, zero + 1);
     return after > count ? Broken::PastTheCount : Broken::PastTheZero;
+  }
   if (returned != buffer)
     return Broken::NotTheBuffer;
   text.assign(written.substr(0, zero));
@@ -107,7 +122,7 @@ std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std:
 // The entry's text from the full count, then held to the same contract at a
 // count of 0 and at a short count, where it must be that text cut.
 std::optional<Broken> held_to_contract(loader::TextEntry entry, std::u16string& text) {
-  std::u16string area(kGuard + kMaxUnits + 1 + kGuard, kCanary);
+  std::u16string area(kArea, kCanary);
   if (auto broken = read_at(entry, kMaxUnits, area, text))
     return broken;
   std::u16string cut;
