@@ -349,14 +349,17 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   const std::string made =
       source("GetTrMnuNew").file + ':' + std::to_string(source("GetTrMnuNew").line);
   // two entries on one line, the first with a NUL: legal PO
-  const std::string one_line =
-      replaced(replaced(po,
-                        "msgctxt \"GetTrMnuNew\"\nmsgid \"Uue pildi loomine\"\nmsgstr \"Uue pildi "
-                        "tegemine\"\n\n",
-                        ""),
-               "msgctxt \"GetTrMnuRevert\"\nmsgid \"Ennistamine\"\nmsgstr \"Ennistamine\"",
-               "msgctxt \"GetTrMnuNew\" msgid \"Uue pildi loomine\" msgstr \"Uue\\0pilt\" msgctxt "
-               "\"GetTrMnuRevert\" msgid \"Ennistamine\" msgstr \"Ennistamine\"");
+  // the texts as the export wrote them, whatever the tables hold now
+  const std::string new_id = text::utf8(source("GetTrMnuNew").text),
+                    revert_id = text::utf8(source("GetTrMnuRevert").text);
+  const std::string one_line = replaced(
+      replaced(po,
+               "msgctxt \"GetTrMnuNew\"\nmsgid \"" + new_id +
+                   "\"\nmsgstr \"Uue pildi tegemine\"\n\n",
+               ""),
+      "msgctxt \"GetTrMnuRevert\"\nmsgid \"" + revert_id + "\"\nmsgstr \"" + revert_id + "\"",
+      "msgctxt \"GetTrMnuNew\" msgid \"" + new_id + "\" msgstr \"Uue\\0pilt\" msgctxt " +
+          "\"GetTrMnuRevert\" msgid \"" + revert_id + "\" msgstr \"" + revert_id + "\"");
   const struct {
     const char* what;
     std::string po;
@@ -498,7 +501,7 @@ TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
     EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine") << run;
   }
   // cut short after the first rename: one table new, the other old
-  tree_copy_.replace(blur.file, "u\"Tugevam udustamine\"", "u\"Tugevam ähmastamine\"");
+  tree_copy_.set_text("GetTrMnuBlurMore", text::notation(blur.text, true));
   const Outcome rest = imported(mended);
   EXPECT_EQ(rest.out, "1 text changed in 1 table, 0 left alone, no findings\n") << rest.err;
   EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
@@ -633,7 +636,8 @@ TEST_F(PoFiles, ImportSaysWhatCheckSaysAtTheMsgstr) {
     std::string table_from, table_to;
   } kSlips[] = {
       {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\",", "%s%%\","},
-      {"GetTrMnuNew", "Uue pildi tegemine ", "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine \""},
+      {"GetTrMnuNew", "Uue pildi tegemine ", literal(source("GetTrMnuNew").text),
+       "u\"Uue pildi tegemine \""},
   };
   std::string po = exported();
   for (const auto& c : kSlips)
@@ -688,6 +692,10 @@ TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
   const std::string base = exported();
   const std::string edited = with_msgstr(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine"),
                                          "GetTrMnuBlurMore", "Tugevam hägustamine");
+  // a change as the import says it, from the text the table has now
+  const auto change = [&](const std::string& key, const std::string& to) {
+    return key + ": \"" + text::utf8(source(key).text) + "\" → \"" + to + "\"";
+  };
   const struct {
     const char* what;
     std::string po;
@@ -696,21 +704,20 @@ TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
   } kRuns[] = {
       // the last lands
       {"a finding",
-       with_msgstr(edited, "GetTrMnuRevert", "Ennistamine "),
+       with_msgstr(edited, "GetTrMnuRevert", text::utf8(source("GetTrMnuRevert").text) + " "),
        1,
        {"GetTrMnuRevert: the msgstr ends with a space (" + source("GetTrMnuRevert").file + ':' +
             std::to_string(source("GetTrMnuRevert").line) + ")",
-        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
-        "GetTrMnuRevert: \"Ennistamine\" → \"Ennistamine \"",
-        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+        change("GetTrMnuNew", "Uue pildi tegemine"),
+        change("GetTrMnuRevert", text::utf8(source("GetTrMnuRevert").text) + " "),
+        change("GetTrMnuBlurMore", "Tugevam hägustamine"),
         "1 finding, nothing written (3 texts would have changed in 2 tables)"}},
       {"no PO file", "hello, world\n", 2, {}},
       {"two changes and an entry left alone",
        with_msgstr(edited, "GetTrMnuOpen", ""),
        0,
-       {"GetTrMnuOpen: left alone: no translation",
-        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
-        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+       {"GetTrMnuOpen: left alone: no translation", change("GetTrMnuNew", "Uue pildi tegemine"),
+        change("GetTrMnuBlurMore", "Tugevam hägustamine"),
         "2 texts would change in 2 tables, 1 left alone, no findings, nothing written (a dry "
         "run)"}},
   };
