@@ -46,7 +46,9 @@ void edited_po(const SourceTree& tree, const std::string& key, const std::string
   tree.write("Zevik11_ET.po", with_msgstr(tree.read("Zevik11_ET.po"), key, msgstr));
 }
 
-const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\"";
+// The guide's example of a text of the pack's own, written into the copy first:
+// the samples show the guide's text, whatever the tables hold today.
+void guide_text(const SourceTree& tree) { tree.set_text("GetTrMnuOpenAsLayer", "Ava pilt kihina"); }
 
 struct Sample {
   const char* name;
@@ -76,8 +78,7 @@ const Sample kSamples[] = {
      true},
     {"check: a text of ours ending with a space",
      [](const SourceTree& tree) {
-       tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
-                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina \"");
+       tree.set_text("GetTrMnuOpenAsLayer", "Ava pilt kihina ");
        return packtool(tree, {"check", "."});
      },
      true},
@@ -99,12 +100,14 @@ const Sample kSamples[] = {
      false},
     {"import: a translation ending with a space",
      [](const SourceTree& tree) {
+       guide_text(tree);
        edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt kihina ");
        return packtool(tree, {"import", "Zevik11_ET.po", "."});
      },
      true},
     {"import --dry-run: one change",
      [](const SourceTree& tree) {
+       guide_text(tree);
        edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt uue kihina");
        return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
      },
