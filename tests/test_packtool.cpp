@@ -188,6 +188,10 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
                          "1 finding\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
+  // from outside any tree no record of the host's texts is there to hold the
+  // HOST marks to, and none is a finding
+  const Result outside = packtool({"check", copy.string()}, "/");
+  EXPECT_EQ(outside.out.find("instead of"), std::string::npos) << outside.out;
 }
 
 // Texts in the tables' notation: a line break as \r.
