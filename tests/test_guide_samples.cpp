@@ -46,6 +46,22 @@ void edited_po(const SourceTree& tree, const std::string& key, const std::string
   tree.write("Zevik11_ET.po", with_msgstr(tree.read("Zevik11_ET.po"), key, msgstr));
 }
 
+// The entry of `key` in `po`, from its first note to its msgstr.
+std::string entry_of(const std::string& po, const std::string& key) {
+  const std::size_t context = po.find("msgctxt \"" + key + "\"\n");
+  if (context == po.npos)
+    return "";
+  const std::size_t begin = po.rfind("\n\n", context) + 2;
+  return po.substr(begin, po.find("\n\n", context) - begin) + '\n';
+}
+
+// `po` with `from` replaced by `to`, once.
+std::string with(std::string po, const std::string& from, const std::string& to) {
+  const std::size_t at = po.find(from);
+  EXPECT_NE(at, po.npos) << from;
+  return at == po.npos ? po : po.replace(at, from.size(), to);
+}
+
 // The guide's example of a text of the pack's own, written into the copy first:
 // the samples show the guide's text, whatever the tables hold today.
 void guide_text(const SourceTree& tree) { tree.set_text("GetTrMnuOpenAsLayer", "Ava pilt kihina"); }
@@ -103,6 +119,49 @@ const Sample kSamples[] = {
        guide_text(tree);
        edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt kihina ");
        return packtool(tree, {"import", "Zevik11_ET.po", "."});
+     },
+     true},
+    {"export: an entry's notes",
+     [](const SourceTree& tree) {
+       guide_text(tree);
+       support::Outcome exported = packtool(tree, {"export", "."});
+       exported.out = entry_of(exported.out, "GetTrMnuOpenAsLayer");
+       return exported;
+     },
+     true},
+    {"import --dry-run: a template, every entry left alone",
+     [](const SourceTree& tree) {
+       packtool(tree, {"export", "--template", "-o", "Zevik11_ET.pot", "."});
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.pot", "."});
+     },
+     true},
+    {"import --dry-run: the msgid edited instead of the msgstr",
+     [](const SourceTree& tree) {
+       guide_text(tree);
+       packtool(tree, {"export", "-o", "Zevik11_ET.po", "."});
+       tree.write("Zevik11_ET.po", with(tree.read("Zevik11_ET.po"), "msgid \"Ava pilt kihina\"",
+                                        "msgid \"Ava pilt uue kihina\""));
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
+     },
+     true},
+    {"import --dry-run: an entry copied under another key",
+     [](const SourceTree& tree) {
+       packtool(tree, {"export", "-o", "Zevik11_ET.po", "."});
+       const std::string po = tree.read("Zevik11_ET.po");
+       std::string copy = entry_of(po, "GetTrMnuPlaster");
+       copy = with(with(copy, "\"GetTrMnuPlaster\"", "\"GetTrMnuGrayscale\""), "msgstr \"Kips\"",
+                   "msgstr \"Hallid toonid\"");
+       const std::string original = entry_of(po, "GetTrMnuPlaster");
+       tree.write("Zevik11_ET.po", with(po, original, original + '\n' + copy));
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
+     },
+     true},
+    {"import --dry-run: the table changed since the export",
+     [](const SourceTree& tree) {
+       guide_text(tree);
+       edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt uue kihina");
+       tree.set_text("GetTrMnuOpenAsLayer", "Ava pilt kihiks");
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
      },
      true},
     {"import --dry-run: one change",

@@ -9,10 +9,20 @@
 namespace catalogue {
 
 HostTexts read_host_texts(const std::filesystem::path& repository) {
-  HostTexts host;
+  std::vector<Finding> problems;
+  std::vector<HostText> texts;
   for (RuleCall& c : read_rule_calls(repository, kHostTextFile, "HOST_TEXT", "ku",
-                                     "HOST_TEXT(Key, u\"text\")", host.problems))
-    host.texts.push_back({std::move(c.arguments[0].name), std::move(c.arguments[1].text), c.line});
+                                     "HOST_TEXT(Key, u\"text\")", problems))
+    texts.push_back({std::move(c.arguments[0].name), std::move(c.arguments[1].text), c.line});
+  HostTexts host = host_texts_of(std::move(texts));
+  problems.insert(problems.end(), host.problems.begin(), host.problems.end());
+  host.problems = std::move(problems);
+  return host;
+}
+
+HostTexts host_texts_of(std::vector<HostText> texts) {
+  HostTexts host;
+  host.texts = std::move(texts);
   std::vector<std::size_t>& order = host.by_key;
   for (std::size_t i = 0; i < host.texts.size(); ++i)
     order.push_back(i);

@@ -36,4 +36,8 @@ struct HostTexts {
 // Reads kHostTextFile of `repository`: HOST_TEXT(Key, u"text") a line.
 HostTexts read_host_texts(const std::filesystem::path& repository);
 
+// The record of `texts`, in the file's order, indexed; a key recorded twice
+// is among its problems.
+HostTexts host_texts_of(std::vector<HostText> texts);
+
 } // namespace catalogue

@@ -23,6 +23,8 @@ inline constexpr const char* kRuleFiles[] = {catalogue::kHostTextFile, conventio
 
 // Whether this build checks the spelling: the Windows tool has no Hunspell.
 bool spells();
+// What a count line of a tool that does not spell says so with.
+inline constexpr const char* kUnspelt = " (spelling not checked: this tool has no spell checker)";
 
 // The tree of `repository` read and checked whole, its findings in table and
 // line order; throws catalogue::BadInput

@@ -28,7 +28,7 @@ int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> fi
   output.out +=
       text::counted(sources.entries.size(), "entry", "entries") + ", " +
       (findings.empty() ? "no findings" : text::counted(findings.size(), "finding", "findings")) +
-      (verdict::spells() ? "" : " (spelling not checked: this tool has no spell checker)") + '\n';
+      (verdict::spells() ? "" : verdict::kUnspelt) + '\n';
   return findings.empty() ? 0 : 1;
 }
 
