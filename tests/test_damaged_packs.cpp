@@ -159,7 +159,7 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
     expected.push_back(says);
     // the short limit for the packs that wait it out alone: a loaded machine may
     // take longer than that to start a sanitized child that then crashes as it should
-    const bool waits = fault == "hang" || fault == "stall";
+    const bool waits = fault == "hang" || fault == "stall" || fault == "closepipe";
     commands.push_back(dump_with(tool, packs.back(), waits ? time_limit : "10"));
   }
   // diff reads each pack the same way, within the same limit (the hang, where
@@ -203,7 +203,9 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
        // the start of a frame and no more: ended at the limit all the same
        {"stall", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
-       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
+       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"},
+       // its pipe closed and the child running on: held to the limit all the same
+       {"closepipe", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"}});
 }
 
 // What the pack itself says of its load failure is outside text: shown in the

@@ -108,6 +108,8 @@ Child spawn(const std::vector<std::string>& command, const Options& options,
   Child child{-1, options.out.empty() ? folder / "stdout" : options.out, folder / "stderr",
               Clock::now()};
   std::vector<std::string> words = command;
+  if (options.group_of_its_own)
+    words.insert(words.begin(), {"setsid", "--wait"});
   if (!options.shell.empty())
     words.insert(words.begin(), {"/bin/sh", "-c", options.shell + " && exec \"$@\"", "sh"});
   std::vector<char*> argv;
@@ -132,6 +134,8 @@ Child spawn(const std::vector<std::string>& command, const Options& options,
   child.pid = fork();
   if (child.pid == 0) {
     setpgid(0, 0); // so a hung run goes with all it started
+    if (options.ignoring_sigchld)
+      signal(SIGCHLD, SIG_IGN); // kept across exec
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
       _exit(125);
     const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
