@@ -230,20 +230,24 @@ Ending run_child(const std::string& path, const std::vector<std::string>&, const
   // a pack may close the pipe and run on: the time limit holds here too
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (ending.timed_out || ending.flooded ||
-      WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max<long long>(left, 0))) !=
-          WAIT_OBJECT_0) {
+  bool ended =
+      !ending.timed_out && !ending.flooded &&
+      WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max<long long>(left, 0))) ==
+          WAIT_OBJECT_0;
+  if (!ended) {
     ending.timed_out = !ending.flooded;
     TerminateJobObject(job, 1);
-    WaitForSingleObject(child.hProcess, 2000);
+    ended = WaitForSingleObject(child.hProcess, 2000) == WAIT_OBJECT_0;
   }
+  // once the wait saw the process end, its code is its status, 259 too
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
   // whatever the pack started ends with the job
   TerminateJobObject(job, 1);
   CloseHandle(job);
-  if (code == STILL_ACTIVE)
+  ending.unended = !ended;
+  if (!ended)
     ending.how = "the pack's reader could not be ended";
   else if (code != 0 && !ending.timed_out && !ending.flooded)
     ending.how = what_ended(code);
