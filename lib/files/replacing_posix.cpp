@@ -1,6 +1,7 @@
 // Writing on Linux: one write loop, files replaced by rename, output written
 // where a Unix tool would.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,11 +73,25 @@ Replacement::Replacement(const fs::path& target) {
     throw WriteError("cannot write " + utf8_of(target) + ": " + why);
   target_ = *end;
   // hidden beside the target, so the rename stays within one file system
-  std::string name = utf8_of(target_.parent_path() / path_of(temporaries::leaf(target_)));
-  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd_ < 0)
-    throw WriteError("cannot write beside " + utf8_of(target_) + ": " + std::strerror(errno));
-  temp_ = name;
+  const std::string leaf = utf8_of(target_.parent_path() / path_of(temporaries::leaf(target_)));
+  for (;;) {
+    std::string name = leaf;
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0)
+      throw WriteError("cannot write beside " + utf8_of(target_) + ": " + std::strerror(errno));
+    // Locked until the rename. A cleanup that took the file in the moment
+    // before the lock removed it: then the file is no longer at its name,
+    // and another is made.
+    struct stat mine, named;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (::fstat(fd_, &mine) == 0 && mine.st_nlink > 0 && ::lstat(name.c_str(), &named) == 0 &&
+        named.st_ino == mine.st_ino && named.st_dev == mine.st_dev) {
+      temp_ = name;
+      break;
+    }
+    ::close(fd_);
+  }
   struct stat old;
   mode_t mode = 0;
   if (::stat(target_.c_str(), &old) == 0) {
@@ -88,6 +103,17 @@ Replacement::Replacement(const fs::path& target) {
   }
   if (::fchmod(fd_, mode) != 0)
     throw WriteError("cannot write beside " + utf8_of(target_) + ": " + std::strerror(errno));
+}
+
+void expect_replaceable(const fs::path& target) {
+  std::string why;
+  const std::optional<fs::path> end = temporaries::link_end(target, why);
+  if (!end)
+    throw WriteError("cannot write " + utf8_of(target) + ": " + why);
+  const fs::path folder = end->parent_path().empty() ? fs::path(".") : end->parent_path();
+  // as the rename needs it: a new name in the folder, for this process's own user
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    throw WriteError("cannot write beside " + utf8_of(*end) + ": " + std::strerror(errno));
 }
 
 Replacement::~Replacement() {
@@ -107,19 +133,35 @@ void Replacement::write(std::string_view bytes) {
 }
 
 void Replacement::commit() {
+  // renamed while still locked, then closed, which lets the lock go
+  if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    throw WriteError("cannot replace " + utf8_of(target_) + ": " + std::strerror(errno));
+  temp_.clear();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0)
     throw WriteError("cannot write " + utf8_of(target_) + ": " + std::strerror(errno));
-  if (::rename(temp_.c_str(), target_.c_str()) != 0)
-    throw WriteError("cannot replace " + utf8_of(target_) + ": " + std::strerror(errno));
-  temp_.clear();
 }
 
-void remove_leftovers(const fs::path& target) {
-  for (const fs::path& left : leftovers_of(target))
-    if (::unlink(left.c_str()) != 0 && errno != ENOENT)
-      throw WriteError("cannot remove " + utf8_of(left) + ": " + std::strerror(errno));
+std::vector<fs::path> remove_leftovers(const fs::path& target, const fs::path& root, bool dry_run) {
+  std::vector<fs::path> removed;
+  for (const fs::path& left : temporaries::candidates_of(target, root)) {
+    const int fd = ::open(left.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      continue; // gone meanwhile
+    // a live writer holds its file's lock; a killed one's went with it
+    struct stat locked, named;
+    const bool ours = ::flock(fd, (dry_run ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0 &&
+                      ::fstat(fd, &locked) == 0 && ::lstat(left.c_str(), &named) == 0 &&
+                      named.st_ino == locked.st_ino && named.st_dev == locked.st_dev;
+    const int error = ours && !dry_run && ::unlink(left.c_str()) != 0 ? errno : 0;
+    ::close(fd);
+    if (error && error != ENOENT)
+      throw WriteError("cannot remove " + utf8_of(left) + ": " + std::strerror(error));
+    if (ours)
+      removed.push_back(left);
+  }
+  return removed;
 }
 
 void write_output(const fs::path& path, std::string_view bytes, const std::string& shown) {
