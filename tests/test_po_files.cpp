@@ -141,6 +141,50 @@ TEST_F(PoAndFiles, ExportToStandardOutputByNameWritesIntoTheDescriptor) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(log))) << name;
     }
   }
+  // another process's descriptor, here the test's own: a log it appends to
+  // and a pipe it reads, by the process's and by its thread's folder
+  const int appended = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(appended, 0);
+  const std::string pid = std::to_string(::getpid());
+  const std::string fd = std::to_string(appended);
+  for (const std::string& name :
+       {"/proc/" + pid + "/fd/" + fd, "/proc/" + pid + "/task/" + pid + "/fd/" + fd}) {
+    ::ftruncate(appended, 0);
+    ASSERT_EQ(::write(appended, "line\n", 5), 5);
+    struct stat was;
+    ASSERT_EQ(::stat(log.c_str(), &was), 0);
+    const Outcome r = tool({"export", tree_.string(), "-o", name});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(support::read_file(log), "line\n" + po) << name;
+    struct stat is;
+    ASSERT_EQ(::stat(log.c_str(), &is), 0);
+    EXPECT_EQ(is.st_ino, was.st_ino) << name << ": the log was replaced, not written into";
+  }
+  ::close(appended);
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  std::atomic<bool> done = false;
+  Outcome r;
+  std::thread writer([&] {
+    r = tool({"export", tree_.string(), "-o", "/proc/" + pid + "/fd/" + std::to_string(ends[1])});
+    done = true;
+  });
+  std::string piped;
+  for (char chunk[1 << 16];;) {
+    pollfd ready{ends[0], POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      const ssize_t got = ::read(ends[0], chunk, sizeof chunk);
+      if (got > 0)
+        piped.append(chunk, static_cast<std::size_t>(got));
+    } else if (done) {
+      break;
+    }
+  }
+  writer.join();
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(piped, po);
   EXPECT_EQ(leftovers(dir_), std::vector<std::string>{});
 }
 

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "lib/files/replacing.h"
 #include "lib/files/temporaries.h"
@@ -43,6 +44,37 @@ std::optional<int> descriptor_named(const fs::path& path) {
       return fd;
   }
   return std::nullopt;
+}
+
+// Whether `path` names an open descriptor rather than a file: any process's
+// /proc/PID/fd/N or /proc/PID/task/TID/fd/N, or a link whose target is no
+// path at all (pipe:[N], socket:[N], anon_inode:...). Such a name is written
+// into, never replaced: replacing it would swap the file another process
+// appends to for a new one.
+bool names_a_descriptor(const fs::path& path) {
+  std::error_code failed;
+  const fs::path at = fs::absolute(path, failed).lexically_normal();
+  if (failed)
+    return false;
+  const auto number = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == s.npos;
+  };
+  const auto process = [&](const std::string& s) {
+    return number(s) || s == "self" || s == "thread-self";
+  };
+  std::vector<std::string> parts;
+  for (const fs::path& part : at)
+    parts.push_back(part.string());
+  // "/", "proc", PID, "fd", N; or "/", "proc", PID, "task", TID, "fd", N
+  if (parts.size() >= 5 && parts[1] == "proc" && process(parts[2]) && number(parts.back()) &&
+      ((parts.size() == 5 && parts[3] == "fd") ||
+       (parts.size() == 7 && parts[3] == "task" && number(parts[4]) && parts[5] == "fd")))
+    return true;
+  if (!fs::is_symlink(fs::symlink_status(path, failed)))
+    return false;
+  const std::string to = fs::read_symlink(path, failed).string();
+  return !failed &&
+         (to.starts_with("pipe:[") || to.starts_with("socket:[") || to.starts_with("anon_inode:"));
 }
 
 [[noreturn]] void fail(const std::string& shown, int error) {
@@ -166,8 +198,9 @@ std::vector<fs::path> remove_leftovers(const fs::path& target, const fs::path& r
 
 void write_output(const fs::path& path, std::string_view bytes, const std::string& shown) {
   std::string why;
-  const std::optional<fs::path> end = temporaries::link_end(
-      path, why, [](const fs::path& p) { return descriptor_named(p).has_value(); });
+  const std::optional<fs::path> end = temporaries::link_end(path, why, [](const fs::path& p) {
+    return descriptor_named(p).has_value() || names_a_descriptor(p);
+  });
   if (!end)
     throw WriteError("cannot write " + shown + ": " + why);
   const fs::path& target = *end;
@@ -175,6 +208,18 @@ void write_output(const fs::path& path, std::string_view bytes, const std::strin
     // as it is, wherever it leads: a log opened to append, a pipe, a terminal
     if (!write_all(*fd, bytes))
       fail(shown, errno);
+    return;
+  }
+  if (names_a_descriptor(target)) {
+    // another's descriptor, opened anew where it leads and appended to, as
+    // its own `>> log` would be
+    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+    bool ok = fd >= 0 && write_all(fd, bytes);
+    const int error = errno;
+    if (fd >= 0)
+      ok = ::close(fd) == 0 && ok;
+    if (!ok)
+      fail(shown, error);
     return;
   }
   std::error_code failed;
