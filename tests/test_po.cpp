@@ -751,6 +751,25 @@ std::string acted_out(const std::string& out) {
 
 // Outside text (a PO file's msgctxt, its name) is shown in the tables'
 // notation and cut, never acted out: one short line a finding, in a
+// A rewrite that went astray (here one told the wrong line) is caught when
+// the table is read back, and nothing is planned for writing.
+TEST_F(PoFiles, ARewriteThatGoesAstrayIsCaughtReadingItBack) {
+  const catalogue::SourceEntry e = source("GetTrMnuNew");
+  po::Tree tree(tree_);
+  po::Table& table = tree.tables.at(e.file);
+  const auto line = static_cast<std::size_t>(e.line) - 1;
+  ASSERT_LT(line + 1, table.lines.size());
+  table.lines[line] = table.lines[line + 1];
+  try {
+    po::plan_import(tree, with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"), "x.po");
+    ADD_FAILURE() << "a rewrite of the wrong line was planned";
+  } catch (const catalogue::BadInput& refused) {
+    EXPECT_EQ(std::string(refused.what()), "the rewritten " + e.file +
+                                               " does not read back as the imported texts; "
+                                               "nothing was written");
+  }
+}
+
 // finding and in a refusal alike.
 TEST_F(PoFiles, OutsideTextIsShownNeverActedOut) {
   const std::string base = exported();
@@ -787,6 +806,17 @@ TEST_F(PoFiles, OutsideTextIsShownNeverActedOut) {
     EXPECT_NE(nul.err.find(": " + k.shown + ": the entry holds a NUL"), nul.err.npos)
         << k.what << '\n'
         << nul.err.substr(0, 400);
+  }
+  // a dry run's change lines show a msgstr as outside text too: escaped and cut
+  for (const std::string& msgstr : {std::string("Uus\x1B[31m\u202Epilt"), mb}) {
+    const std::string po = with_msgstr(base, "GetTrMnuNew", msgstr);
+    support::write_file(dir_ / "dry.po", po);
+    const Outcome dry = tool({"import", "--dry-run", (dir_ / "dry.po").string(), tree_.string()});
+    EXPECT_EQ(acted_out(dry.out + dry.err), "") << msgstr.substr(0, 20);
+    EXPECT_NE(dry.out.find(".po:" + std::to_string(named_po_line(po, "msgstr \"" + msgstr)) +
+                           ": GetTrMnuNew: \"Uue pildi loomine\" → \""),
+              dry.out.npos)
+        << dry.out.substr(0, 400) << dry.err;
   }
   // a file name that holds a line break and U+202E, in a finding and in a refusal
   const std::string name = "a\nb\u202E.po";

@@ -397,7 +397,15 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
        "ulimit -f 100;",
        "cannot write the PO file: libgettextpo wrote it short"},
       {"a folder", {"-o", dir_.string()}, "", "it is a directory"},
+      // as deep as the kernel follows links, and no deeper
+      {"a chain of 41 links",
+       {"-o", (dir_ / "link41").string()},
+       "",
+       "cannot write " + (dir_ / "link41").string() + ": its symbolic links form a loop"},
   };
+  for (int i = 1; i <= 41; ++i)
+    fs::create_symlink(i == 1 ? out : dir_ / ("link" + std::to_string(i - 1)),
+                       dir_ / ("link" + std::to_string(i)));
   for (const auto& f : kFailures) {
     support::write_file(out, "what stood there");
     std::vector<std::string> args = {"export", tree_.string()};
@@ -533,6 +541,25 @@ TEST_F(PoAndFiles, ADryRunOnATreeThatCannotBeWrittenFailsAsTheImport) {
   EXPECT_TRUE(dry.err.starts_with(says)) << dry.err;
   EXPECT_TRUE(real.err.starts_with(says)) << real.err;
   EXPECT_EQ(lines_of(dry.err).size(), 1u) << dry.err;
+}
+
+// A dry run reads as any reader does: beside another reader of the tree, at
+// once, never waiting as for an import.
+TEST_F(PoAndFiles, ADryRunSharesTheTreeWithItsReaders) {
+  support::write_file(dir_ / "edited.po",
+                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
+  const int reader = ::open(tree_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+  // an exclusive hold waits a minute for the reader, then gives up
+  const Outcome r =
+      support::packtool({"import", "--dry-run", (dir_ / "edited.po").string(), tree_.string()},
+                        {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(120)});
+  ::close(reader);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.ends_with("1 text would change in 1 table, 0 left alone, no findings, nothing "
+                              "written (a dry run)\n"))
+      << r.out << r.err;
 }
 
 // Imports into one tree take turns: no change reported as made is lost.
