@@ -145,6 +145,9 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
                    "of units it was given"},
        {"ignorecount", kContract + "wrote past the count of units it was given"},
        {"emptycut", kContract + "did not give its text cut to a smaller count"},
+       // at counts that neither 0, half nor the full count tries
+       {"pastatfive", kContract + "wrote past the count of units it was given"},
+       {"otheratfive", kContract + "did not give its text cut to a smaller count"},
        {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
        {"otherarray", kContract + "returned another pointer than the buffer it was given"},
        {"before", kContract + "wrote before the buffer it was given"},

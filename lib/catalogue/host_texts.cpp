@@ -5,8 +5,23 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/rule_file.h"
+#include "lib/text/notation.h"
 
 namespace catalogue {
+namespace {
+
+constexpr RecordedText kRecorded[] = {
+#define HOST_TEXT(key, text) {#key, text, __LINE__},
+#include "lib/catalogue/host_texts.def"
+#undef HOST_TEXT
+};
+
+// The file that names a departure, as the conventions know it.
+constexpr const char* kDepartures = "lib/conventions/departures.def";
+
+std::string shown_text(std::u16string_view text) { return '"' + text::notation(text, true) + '"'; }
+
+} // namespace
 
 HostTexts read_host_texts(const std::filesystem::path& repository) {
   HostTexts host;
@@ -25,6 +40,36 @@ HostTexts read_host_texts(const std::filesystem::path& repository) {
           {h.key, kHostTextFile, h.line,
            "recorded twice, first at " + position(kHostTextFile, host.texts[order[i - 1]].line)});
   return host;
+}
+
+std::span<const RecordedText> recorded_host_texts() { return kRecorded; }
+
+std::vector<Finding> departures_from_record(const HostTexts& tree) {
+  std::vector<Finding> found;
+  std::size_t lacked = 0;
+  for (const RecordedText& r : kRecorded) {
+    const HostText* h = tree.find(r.key);
+    const std::string key(r.key);
+    if (!h) {
+      ++lacked;
+      found.push_back({key, kHostTextFile, r.line,
+                       "the host's text for " + key +
+                           " is no longer recorded: put the line back, "
+                           "HOST_TEXT(" +
+                           key + ", u" + shown_text(r.text) + "); a departure is named in " +
+                           kDepartures});
+    } else if (h->text != r.text) {
+      found.push_back({key, kHostTextFile, h->line,
+                       "the host's text for " + key + " is " + shown_text(r.text) +
+                           ", but this line records " + shown_text(h->text) +
+                           ": write the host's text back; a departure is named in " + kDepartures});
+    }
+  }
+  if (lacked == std::size(kRecorded) && lacked > 1)
+    return {{"", kHostTextFile, 1,
+             "the file records none of the host's " + std::to_string(lacked) +
+                 " texts: put the release's lines back; a departure is named in " + kDepartures}};
+  return found;
 }
 
 const HostText* HostTexts::find(std::string_view key) const {
