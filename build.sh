@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake make g++ binutils libgtest-dev libbenchmark-dev valgrind libcli11-dev
   nlohmann-json3-dev g++-mingw-w64-x86-64 wine wine64 zip gettext libgettextpo-dev hunspell
-  myspell-et libhunspell-dev libelf-dev clang-14 libclang-rt-14-dev strace)
+  myspell-et libhunspell-dev libelf-dev clang-14 libclang-rt-14-dev strace chromium libpng-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")

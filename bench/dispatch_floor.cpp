@@ -9,19 +9,27 @@
 namespace bench {
 namespace {
 
-#define ENTRY(key, text)                                                                           \
+#define ENTRY(key, text, ...)                                                                      \
   char16_t* key(char16_t* buffer, std::uint32_t) {                                                 \
     buffer[0] = 0;                                                                                 \
     return buffer;                                                                                 \
   }
+#define HOST ENTRY
+#define PLACE(where)
 #include "catalogue/tables.def"
+#undef PLACE
+#undef HOST
 #undef ENTRY
 
 } // namespace
 
-#define ENTRY(key, text) key,
+#define ENTRY(key, text, ...) key,
 const std::vector<TextEntry> dispatch_floor = {
+#define HOST ENTRY
+#define PLACE(where)
 #include "catalogue/tables.def"
+#undef PLACE
+#undef HOST
 };
 #undef ENTRY
 

@@ -22,18 +22,26 @@ namespace bench {
 
 namespace {
 
-#define ENTRY(key, text)                                                                           \
+#define ENTRY(key, text, ...)                                                                      \
   char16_t* key(char16_t* buffer, std::uint32_t count) {                                           \
     return memcpy_copy(buffer, count, text, sizeof(text) / sizeof(char16_t) - 1);                  \
   }
+#define HOST ENTRY
+#define PLACE(where)
 #include "catalogue/tables.def"
+#undef PLACE
+#undef HOST
 #undef ENTRY
 
 } // namespace
 
-#define ENTRY(key, text) key,
+#define ENTRY(key, text, ...) key,
 const std::vector<TextEntry> memcpy_entries = {
+#define HOST ENTRY
+#define PLACE(where)
 #include "catalogue/tables.def"
+#undef PLACE
+#undef HOST
 };
 #undef ENTRY
 

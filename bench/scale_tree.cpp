@@ -70,7 +70,13 @@ int main(int argc, char** argv) {
       copies[e.key].push_back(key);
       copy_of[{e.key, copy}] = key;
       ++made;
-      table += "ENTRY(" + key + ", u\"" + text::notation(numbered(e.text), true) + "\")\n";
+      std::string sense;
+      for (char c : e.sense)
+        sense += c == '"' || c == '\\' ? std::string{'\\', c} : std::string{c};
+      // the copies complete no sub-menu: a caption's copy may be left out
+      table += (e.host ? "HOST(" : "ENTRY(") + key + ", u\"" +
+               text::notation(numbered(e.text), true) + "\", " +
+               std::string(catalogue::kind_identifier(e.kind)) + ", \"" + sense + "\")\n";
       keys += "    " + key + "\n";
       if (const catalogue::HostText* h = rules.host.find(e.key))
         host_texts +=

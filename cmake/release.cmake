@@ -6,8 +6,9 @@ set(ZEVIK_TOOLS_ZIP Zevik11_ET-${ZEVIK_VERSION}-tools-win64.zip)
 # What each zip holds, in this order; all of it lands in the cross build's folder.
 set(ZEVIK_PACK_FILES Zevik11_ET.dll INSTALL.txt LICENSE.txt CHANGELOG.txt)
 # Zevik11_ET.po: the release's texts for a PO editor on Windows, where the
-# tool has no export; the native build's packtool writes it.
-set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt Zevik11_ET.po)
+# tool has no export; review.html: the release's texts as the host shows
+# them, for any browser. The native build's packtool writes both.
+set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt Zevik11_ET.po review.html)
 set(ZEVIK_PACK_TARGET Zevik11_ET)
 set(ZEVIK_TOOLS_TARGET packtool)
 
@@ -33,6 +34,12 @@ if(WIN32)
       ${ZEVIK_NATIVE_PACKTOOL} export ${CMAKE_SOURCE_DIR} -o ${release_po}
     DEPENDS ${ZEVIK_NATIVE_PACKTOOL} ${ZEVIK_CATALOGUE_INPUTS} gate_run ${CMAKE_BINARY_DIR}/gate.stamp
     COMMENT "Exporting the release's PO file" VERBATIM)
+  set(release_page ${CMAKE_BINARY_DIR}/review.html)
+  add_custom_command(OUTPUT ${release_page}
+    COMMAND ${ZEVIK_NATIVE_PACKTOOL} review -o ${release_page}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    DEPENDS ${ZEVIK_NATIVE_PACKTOOL} ${ZEVIK_CATALOGUE_INPUTS} gate_run ${CMAKE_BINARY_DIR}/gate.stamp
+    COMMENT "Writing the release's review page" VERBATIM)
   # the tool of the tools zip too waits for the gate, so a refused tree builds nothing of it
   add_dependencies(packtool gate_run)
 

@@ -13,7 +13,7 @@ string(REPLACE "\\\"" "\"" version_words "${CMAKE_MATCH_2}")
 # spaced as the table reader allows
 set(version_entry "^[ \t]*ENTRY[ \t]*\\([ \t]*GetTrVersion[ \t]*,[ \t]*u\"")
 file(STRINGS ${identity_def} version_line REGEX "${version_entry}")
-if(NOT version_line MATCHES "${version_entry}(${version_pattern})\"[ \t]*\\)")
+if(NOT version_line MATCHES "${version_entry}(${version_pattern})\"[ \t]*,")
   message(FATAL_ERROR "entry/identity.def: GetTrVersion: the version is ${version_words}; "
     "packtool check names the line")
 endif()

@@ -22,6 +22,7 @@
 namespace {
 
 using catalogue::Entry;
+using catalogue::Rule;
 
 std::string findings_of(std::span<const Entry> entries) {
   return support::finding_lines(conventions::check(entries, source_rules()));
@@ -36,65 +37,95 @@ struct Slip {
   const char* key;
   std::u16string_view text;
   const char* problem; // a fragment of the finding
+  catalogue::Rule rule;
 };
+
+// The kinds the slips' keys have in the tables: field labels and messages
+// are judged as what they are.
+catalogue::Kind kind_of_slip(std::string_view key) {
+  if (key == "GetTrLblWidth")
+    return catalogue::Kind::FieldLabel;
+  if (key.starts_with("GetTrDlg"))
+    return catalogue::Kind::Message;
+  return key.starts_with("GetTrFmt") ? catalogue::Kind::FormatString : catalogue::Kind::Item;
+}
 
 TEST(Conventions, EachSlipIsFoundAndNamed) {
   const Slip slips[] = {
-      {"GetTrMnuFile", u"Fail\u2026", "U+2026"},
-      {"GetTrMnuFile", u"Fa\u00a0il", "U+00A0"},
-      {"GetTrMnuFile", u"Fa\til", "U+0009"},
-      {"GetTrMnuFile", u"Fail\n", "line feed"},
-      {"GetTrMnuFile", u"\xd83d\xde00", "U+1F600"},
-      {"GetTrMnuFile", std::u16string_view(u"Fa\0il", 5), "zero code unit"},
-      {"GetTrMnuFile", u"Fail...", "three dots"},
-      {"GetTrMnuFile", u" Fail", "begins with a space"},
-      {"GetTrMnuFile", u"Fail ", "ends with a space"},
-      {"GetTrMnuFile", u"Sulge  kõik", "two spaces"},
-      {"GetTrMnuFile", u"fail", "lower-case"},
-      {"GetTrMnuFile", u"Fail.", "full stop"},
-      {"GetTrMnuFile", u"Fail ?", "question mark outside"},
-      {"GetTrDlgMain2", u"Kas jätkata?", "question mark without a space"},
-      {"GetTrDlgMain2", u"Jätka!", "exclamation mark without a space"},
-      {"GetTrMnuFile", u"Fail :", "not a label"},
-      {"GetTrLblWidth", u"Laius:", "colon without a space"},
-      {"GetTrMnuFile", u"&Fail", "ampersand"},
-      {"GetTrMnuFile", u"Tarnavo'i fail", "apostrophe"},
-      {"GetTrMnuFile", u"45\u00b0", "degree sign"},
-      {"GetTrMnuFile", u"Re\u017eiim", "letter ž"},
-      {"GetTrMnuFile", u"Fail \"nimi\"", "double quote"},
-      {"GetTrMnuFile", u"<Fail", "angle bracket"},
-      {"GetTrMnuFile", u"Fail\rTeine", "line break"},
-      {"GetTrDlgMain1", u"Pilt\r", "begins or ends with a line break"},
-      {"GetTrDlgMain1", u"Pilt \rmuudetud.", "space beside it"},
-      {"GetTrDlgMain1", u"Pilt\r\rmuudetud.", "empty line"},
-      {"GetTrMnuFile", u"", "empty"},
-      {"GetTrFmtOpacity", u"Läbipaistmatus : %d%", "percent sign that begins no directive"},
-      {"GetTrFmtOpacity", u"Läbipaistmatus : %i%%", "percent sign that begins no directive"},
+      {"GetTrMnuFile", u"Fail\u2026", "U+2026", Rule::Character},
+      {"GetTrMnuFile", u"Fa\u00a0il", "U+00A0", Rule::Character},
+      {"GetTrMnuFile", u"Fa\til", "U+0009", Rule::Character},
+      {"GetTrMnuFile", u"Fail\n", "line feed", Rule::LineFeed},
+      {"GetTrMnuFile", u"\xd83d\xde00", "U+1F600", Rule::Character},
+      {"GetTrMnuFile", std::u16string_view(u"Fa\0il", 5), "zero code unit", Rule::ZeroUnit},
+      {"GetTrMnuFile", u"Fail...", "three dots", Rule::Ellipsis},
+      {"GetTrMnuFile", u" Fail", "begins with a space", Rule::LeadingSpace},
+      {"GetTrMnuFile", u"Fail ", "ends with a space", Rule::TrailingSpace},
+      {"GetTrMnuFile", u"Sulge  kõik", "two spaces", Rule::DoubleSpace},
+      {"GetTrMnuFile", u"fail", "lower-case", Rule::LowerCaseStart},
+      {"GetTrMnuFile", u"Fail.", "full stop", Rule::FullStop},
+      {"GetTrMnuFile", u"Fail ?", "question mark outside", Rule::QuestionOutsideMessages},
+      {"GetTrDlgMain2", u"Kas jätkata?", "question mark without a space", Rule::UnspacedMark},
+      {"GetTrDlgMain2", u"Jätka!", "exclamation mark without a space", Rule::UnspacedMark},
+      {"GetTrMnuFile", u"Fail :", "is no field label", Rule::NotFieldLabel},
+      {"GetTrLblWidth", u"Laius:", "colon without a space", Rule::UnspacedColon},
+      // the kind, not the text, says which labels are field labels
+      {"GetTrLblWidth", u"Laius", "GetTrLblWidth is a field label: a field label ends in \" :\"",
+       Rule::FieldLabelEnd},
+      {"GetTrLblScale", u"Mõõtkava :",
+       "GetTrLblScale is no field label: only field labels end in \" :\"", Rule::NotFieldLabel},
+      {"GetTrLblScale", u"Mõõtkava:",
+       "a colon without a space before it; GetTrLblScale is no field label, and only field labels "
+       "end in \" :\"",
+       Rule::UnspacedColon},
+      {"GetTrMnuFile", u"&Fail", "ampersand", Rule::Ampersand},
+      {"GetTrMnuFile", u"Tarnavo'i fail", "apostrophe", Rule::Apostrophe},
+      {"GetTrMnuFile", u"45\u00b0", "degree sign", Rule::DegreeSign},
+      {"GetTrMnuFile", u"Re\u017eiim", "letter ž", Rule::ZCaron},
+      {"GetTrMnuFile", u"Fail \"nimi\"", "double quote", Rule::StrayQuote},
+      {"GetTrMnuFile", u"<Fail", "angle bracket", Rule::AngleBracket},
+      {"GetTrMnuFile", u"Fail\rTeine", "line break", Rule::BreakOutsideMessages},
+      {"GetTrDlgMain1", u"Pilt\r", "begins or ends with a line break", Rule::BreakAtEdge},
+      {"GetTrDlgMain1", u"Pilt \rmuudetud.", "space beside it", Rule::SpaceByBreak},
+      {"GetTrDlgMain1", u"Pilt\r\rmuudetud.", "empty line", Rule::EmptyLine},
+      {"GetTrMnuFile", u"", "empty", Rule::EmptyText},
+      {"GetTrFmtOpacity", u"Läbipaistmatus : %d%", "percent sign that begins no directive",
+       Rule::BarePercent},
+      {"GetTrFmtOpacity", u"Läbipaistmatus : %i%%", "percent sign that begins no directive",
+       Rule::BarePercent},
       {"GetTrFmtOpacity", u"Läbipaistmatus : %s%%",
-       "the host passes %d, the text has %s: %d missing, %s extra"},
+       "the host passes %d, the text has %s: %d missing, %s extra", Rule::Placeholders},
       {"GetTrFmtInfoSel2", u"%d,%d ==> %d,%d (W=%d)",
-       "the host passes %d %d %d %d %d %d, the text has %d %d %d %d %d: %d missing"},
-      {"GetTrMnuFile", u"Fail %d", "no arguments"},
-      {"GetTrMnuFile", u"Fail 100%", "percent sign"},
+       "the host passes %d %d %d %d %d %d, the text has %d %d %d %d %d: %d missing",
+       Rule::Placeholders},
+      {"GetTrMnuFile", u"Fail %d", "no arguments", Rule::NoArguments},
+      {"GetTrMnuFile", u"Fail 100%", "percent sign", Rule::BarePercent},
       {"GetTrMnuFile",
        std::u16string_view(u"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"
                            u"XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX"
                            u"XXXXXXXXXXXXXXXXXXXXXXXXX"),
-       "more than 144"},
-      {"GetTrMnuFile_", u"Fail", "key grammar"},
-      {"GetTrXyzFile", u"Fail", "key grammar"},
-      {"GetTrMnufile", u"Fail", "key grammar"},
-      {"GetTrMnu", u"Fail", "key grammar"},
+       "more than 144", Rule::TextLength},
+      {"GetTrMnuFile_", u"Fail", "key grammar", Rule::IrregularKey},
+      {"GetTrXyzFile", u"Fail", "key grammar", Rule::IrregularKey},
+      {"GetTrMnufile", u"Fail", "key grammar", Rule::IrregularKey},
+      {"GetTrMnu", u"Fail", "key grammar", Rule::IrregularKey},
   };
   for (const Slip& s : slips) {
-    const Entry entry{s.key, s.text, "catalogue/fixture.def", 7};
-    const std::string found = findings_of(std::span(&entry, 1));
+    const Entry entry{s.key, s.text, "catalogue/fixture.def", 7, false, kind_of_slip(s.key)};
+    const std::vector<catalogue::Finding> all = conventions::check({&entry, 1}, source_rules());
+    const std::string found = support::finding_lines(all);
+    // the finding holds its rule, whatever its words
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                            [&](const catalogue::Finding& f) {
+                              return f.rule == s.rule && f.line == 7 &&
+                                     f.problem.find(s.problem) != std::string::npos;
+                            }))
+        << "expected a finding of " << catalogue::rule_name(s.rule) << " saying \"" << s.problem
+        << "\" for " << report::quoted(s.text) << "\n"
+        << found;
     EXPECT_NE(found.find(std::string("catalogue/fixture.def:7: ") + s.key + ": "),
               std::string::npos)
         << s.key << " " << report::quoted(s.text) << "\n"
-        << found;
-    EXPECT_NE(found.find(s.problem), std::string::npos)
-        << "expected \"" << s.problem << "\" for " << report::quoted(s.text) << "\n"
         << found;
   }
 }

@@ -124,11 +124,11 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
   EXPECT_EQ(passed.err, "");
 
   const SourceTree tree("gate_build");
-  tree.replace(std::string(file.file), "ENTRY(GetTrMnuFile, u\"Fail\")",
-               "ENTRY(GetTrMnuFile, u\"Fail \")");
+  tree.replace(std::string(file.file), "HOST(GetTrMnuFile, u\"Fail\"",
+               "HOST(GetTrMnuFile, u\"Fail \"");
   const std::string last_line = lines_of(tree.read(std::string(last.file))).at(last.line - 1);
   tree.replace(std::string(last.file), last_line,
-               last_line + "\nENTRY(GetTrMnuQuarkPlanted, u\"Uus\")");
+               last_line + "\nENTRY(GetTrMnuQuarkPlanted, u\"Uus\", Item, \"New\")");
   const support::Outcome run = support::run({ZEVIK_GATE, tree.root().string()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -182,6 +182,9 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
       {"an exception of no rule", "GetTrMnuFile", "", "", "lib/conventions/exceptions.def",
        "ALLOW(UpperCaseEnd, GetTrMnuFile)\n", 1,
        "@: no rule is called UpperCaseEnd: the rules are"},
+      {"an exception of a rule that takes none", "GetTrMnuFile", "", "",
+       "lib/conventions/exceptions.def", "ALLOW(TrailingSpace, GetTrMnuFile)\n", 1,
+       "@: no rule is called TrailingSpace that takes exceptions: the rules are IrregularKey, "},
       {"a word listed", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildj", "lib/spell/words.txt",
        "pildj\n", 0, ""},
       {"a word list line of two words", "GetTrMnuFile", "", "", "lib/spell/words.txt",

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/text/notation.h"
+#include "lib/text/utf.h"
 #include "tests/support/files.h"
 #include "tests/support/po_edit.h"
 #include "tests/support/run.h"
@@ -45,7 +46,7 @@ void edited_po(const SourceTree& tree, const std::string& key, const std::string
   tree.write("Zevik11_ET.po", with_msgstr(tree.read("Zevik11_ET.po"), key, msgstr));
 }
 
-const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\")";
+const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\"";
 
 struct Sample {
   const char* name;
@@ -57,10 +58,19 @@ const Sample kSamples[] = {
     {"check: a text of ours ending with a space",
      [](const SourceTree& tree) {
        tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
-                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina \")");
+                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina \"");
        return packtool(tree, {"check", "."});
      },
      true},
+    {"check: a double quote around no %s",
+     [](const SourceTree& tree) {
+       // whatever the text is today: the finding does not quote it
+       const std::string text = text::utf8(tree.source("GetTrMnuNew").text);
+       tree.replace("catalogue/menu_file_edit_selection.def", "u\"" + text + "\"",
+                    "u\"Uus \\\"pilt\\\"\"");
+       return packtool(tree, {"check", "."});
+     },
+     false},
     {"spell: a slip in a word",
      [](const SourceTree& tree) {
        tree.replace("catalogue/menu_file_edit_selection.def", "u\"Sulge kõik\"", "u\"Sulge kõjk\"");

@@ -39,9 +39,7 @@ std::string missing(std::string_view key) {
          ": the host looks this key up, but no table of the catalogue declares it\n";
 }
 
-std::string line_of(const catalogue::Entry& e) {
-  return "ENTRY(" + std::string(e.key) + ", u\"" + text::utf8(e.text) + "\")\n";
-}
+std::string line_of(const catalogue::Entry& e) { return line_in_table(e); }
 
 TEST(HostKeys, ListIsTheCatalogueInSourceOrderAndClean) {
   const catalogue::HostKeys& host = host_keys();
@@ -82,7 +80,7 @@ TEST(HostKeys, EachPlantedChangeIsFoundAtTheLineToEdit) {
            missing("GetTrMnuMonoEdges")},
       {"deleted line", std::string(width.file), line_of(width), "", missing("GetTrLblWidth")},
       {"added key", std::string(last.file), line_of(last),
-       line_of(last) + "ENTRY(GetTrMnuQuarkPlanted, u\"Uus\")\n",
+       line_of(last) + "ENTRY(GetTrMnuQuarkPlanted, u\"Uus\", Item, \"New\")\n",
        unknown(after_last, "GetTrMnuQuarkPlanted", "")},
       {"key twice", std::string(last.file), line_of(last), line_of(last) + line_of(file),
        after_last + ": GetTrMnuFile: key is declared twice, first at " + position_of(file) + "\n"},

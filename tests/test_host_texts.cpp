@@ -55,8 +55,8 @@ TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
 }
 
 TEST(HostTexts, AChangedTextOfTheHostsIsAFindingWithBothTextsAndWhatToDo) {
-  const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3},
-                           {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4}};
+  const Entry changed[] = {{"GetTrMnuFile", u"Faili", "catalogue/x.def", 3, true},
+                           {"GetTrDlgMain1", u"Pilt \"%s\"\n", "catalogue/x.def", 4, true}};
   EXPECT_EQ(support::finding_lines(conventions::check_host_texts(
                 changed, conventions::Rules(source_rules().host, {}))),
             "catalogue/x.def:3: GetTrMnuFile: the host fixes this text as \"Fail\" (" +
@@ -92,7 +92,7 @@ TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
                                "but the host fixes no text for this key: the pack's own texts "
                                "need none\n";
   for (const auto& c : cases) {
-    const Entry entry{"GetTrMnuFile", c.text, "catalogue/x.def", 3};
+    const Entry entry{"GetTrMnuFile", c.text, "catalogue/x.def", 3, true};
     EXPECT_EQ(support::finding_lines(conventions::check_host_texts({&entry, 1}, named)),
               (c.says.empty() ? "" : "catalogue/x.def:3: " + c.says + "\n") + needless)
         << report::quoted(c.text);
@@ -153,10 +153,27 @@ TEST(HostTexts, ATreesCopyIsHeldToTheHostsRecord) {
       copy.replace(copy.find(c.from), c.from.size(), c.to);
     tree.write(file, copy);
     // the table's text changed too: the tree's copy no longer guards it
-    tree.replace(std::string(entry_of("GetTrMnuFile").file), "ENTRY(GetTrMnuFile, u\"Fail\")",
-                 "ENTRY(GetTrMnuFile, u\"Faili\")");
+    tree.replace(std::string(entry_of("GetTrMnuFile").file), "(GetTrMnuFile, u\"Fail\",",
+                 "(GetTrMnuFile, u\"Faili\",");
     EXPECT_EQ(support::finding_lines(conventions::Rules(tree.root()).problems), c.findings);
   }
+}
+
+// A table line is marked HOST exactly when the host's record fixes its text:
+// either slip is a finding at the line that says which macro to write.
+TEST(HostTexts, TheLineSaysWhetherTheHostFixesItsText) {
+  const Entry unmarked{"GetTrMnuFile", u"Fail", "catalogue/x.def", 3, false};
+  const Entry marked{"GetTrMnuQuarkPlanted", u"Uus", "catalogue/x.def", 4, true};
+  const Entry lines[] = {unmarked, marked};
+  EXPECT_EQ(support::finding_lines(conventions::check_host_texts(lines, source_rules())),
+            "catalogue/x.def:3: GetTrMnuFile: GetTrMnuFile's text is the host's (" +
+                host_line("GetTrMnuFile") +
+                "): write HOST(GetTrMnuFile, ...) instead of ENTRY\n"
+                "catalogue/x.def:4: GetTrMnuQuarkPlanted: GetTrMnuQuarkPlanted's text is the "
+                "pack's own: the host fixes none for it (lib/catalogue/host_texts.def): write "
+                "ENTRY(GetTrMnuQuarkPlanted, ...) instead of HOST\n");
+  for (const Entry& e : catalogue::compiled())
+    EXPECT_EQ(e.host, host_text(e.key) != nullptr) << position_of(e) << ": " << e.key;
 }
 
 // The pack's own texts are free to change; the host's are not.
@@ -243,7 +260,8 @@ TEST(IdentityForms, EachEntryInAndOutOfItsForm) {
     if (std::string_view(f.key) != "GetTrVersion")
       continue;
     std::ofstream(tree / "entry/identity.def")
-        << "ENTRY(GetTrVersion, u\"" << text::notation(f.text, true) << "\")\n";
+        << "ENTRY(GetTrVersion, u\"" << text::notation(f.text, true)
+        << "\", Identity, \"the pack's version\")\n";
     const support::Outcome run =
         support::run({"cmake", "-P", (tree / "cmake/read.cmake").string()});
     EXPECT_EQ(run.status == 0, f.keeps) << report::quoted(f.text) << ": " << run.err;

@@ -14,6 +14,7 @@
 
 #include "lib/catalogue/host_texts.h"
 #include "lib/conventions/conventions.h"
+#include "lib/text/notation.h"
 #include "lib/text/utf.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
@@ -64,16 +65,17 @@ TEST(PackTool, CheckNamesFileLineKeyAndRuleInAFixtureTable) {
   std::ofstream(repo / "catalogue/tables.def") << "\xEF\xBB\xBF// tables\r\n"
                                                   "#include \"catalogue/menu.def\"\r\n"
                                                   "#include \"catalogue/gone.def\"\r\n";
-  std::ofstream(repo / "catalogue/menu.def") << "// File menu\n"
-                                                "ENTRY(GetTrMnuFile, u\"Fail\")\n"
-                                                "ENTRY(GetTrMnuOpen, u\"Avamine \")\n"
-                                                "ENTRY(GetTrMnuSave, u\"Salvestamine.\")\n"
-                                                "ENTRY(GetTrMnuCloseAll, u\"Sulge kõik\")\n"
-                                                "ENTRY(GetTrMnuClose, u\"Sul\\u00a0ge\")\n"
-                                                "ENTRY(GetTrMnuPrint, u\"Prindi)\n"
-                                                "ENTRY(GetTrMnuExit, u\"V\\elju\")\n"
-                                                "ENTRY(GetTrMnuNew u\"Uus\")\n"
-                                                "ENTRY(GetTrMnuRevert, u\"Taasta\")  // a note\n";
+  std::ofstream(repo / "catalogue/menu.def")
+      << "// File menu\n"
+         "HOST(GetTrMnuFile, u\"Fail\", Item, \"a sense\")\n"
+         "HOST(GetTrMnuOpen, u\"Avamine \", Item, \"a sense\")\n"
+         "HOST(GetTrMnuSave, u\"Salvestamine.\", Item, \"a sense\")\n"
+         "HOST(GetTrMnuCloseAll, u\"Sulge kõik\", Item, \"a sense\")\n"
+         "HOST(GetTrMnuClose, u\"Sul\\u00a0ge\", Item, \"a sense\")\n"
+         "ENTRY(GetTrMnuPrint, u\"Prindi)\n"
+         "ENTRY(GetTrMnuExit, u\"V\\elju\", Item, \"a sense\")\n"
+         "ENTRY(GetTrMnuNew u\"Uus\")\n"
+         "ENTRY(GetTrMnuRevert, u\"Taasta\", Item, \"a sense\")  // a note\n";
   for (const char* file : verdict::kRuleFiles) {
     fs::create_directories((repo / file).parent_path());
     fs::copy_file(fs::path(ZEVIK_SOURCE_DIR) / file, repo / file);
@@ -138,7 +140,8 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
   const fs::path copy = scratch() / fs::path(table).filename();
   std::vector<std::string> lines = lines_of(read_file(fs::path(ZEVIK_SOURCE_DIR) / table));
   std::string& planted = lines.at(first.line - 1);
-  const std::size_t end = planted.rfind("\")");
+  const std::size_t open = planted.find("u\"") + 2;
+  const std::size_t end = open + text::literal_end(std::string_view(planted).substr(open));
   planted = planted.substr(0, end) + ' ' + planted.substr(end);
   std::ofstream out(copy);
   for (const std::string& line : lines)
@@ -357,9 +360,10 @@ TEST(PackTool, HelpForTheToolAndEachSubcommandAndTheVersion) {
 // Saved with CR LF line ends, a table reads as with LF: the same findings on
 // the same lines, and every entry counted.
 TEST(PackTool, CheckReadsATableWithCrLfLineEndsAsWithLf) {
-  const std::vector<std::string> lines = {"// File menu", "ENTRY(GetTrMnuFile, u\"Fail\")",
-                                          "ENTRY(GetTrMnuNew, u\"Uus pilt \")",
-                                          "ENTRY(GetTrMnuRevert, u\"Taasta\")  // a note", ""};
+  const std::vector<std::string> lines = {
+      "// File menu", "ENTRY(GetTrMnuFile, u\"Fail\", Item, \"a sense\")",
+      "ENTRY(GetTrMnuNew, u\"Uus pilt \", Item, \"a sense\")",
+      "ENTRY(GetTrMnuRevert, u\"Taasta\", Item, \"a sense\")  // a note", ""};
   std::vector<Result> runs;
   for (const char* end : {"\n", "\r\n"}) {
     const fs::path table = scratch() / "menu.def";
@@ -427,8 +431,8 @@ TEST(PackTool, OutOfMemoryIsOneLine) {
   // a table of 3 MB, read whole, in 16 MB of address space
   const fs::path table = scratch() / "large.def";
   std::ofstream out(table);
-  for (int i = 0; i < 90000; ++i)
-    out << "ENTRY(GetTrMnuFile" << i << ", u\"Fail\")\n";
+  for (int i = 0; i < 75000; ++i)
+    out << "ENTRY(GetTrMnuFile" << i << ", u\"Fail\", Item, \"F\")\n";
   out.close();
   const Result run = packtool({"check", table.string()}, fs::current_path(), "ulimit -v 16000");
   EXPECT_EQ(run.status, 2);
@@ -466,11 +470,11 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
       {{"dump"}, "LIBRARY is required"},
       {{"dump", lib, "--time-limit", "0"}, "--time-limit: Value 0 not in range 1 to 3600"},
       {{"diff", lib, lib, "--time-limit", "1.5"},
-       "--time-limit: Value 1.5 is not whole seconds in decimal digits"},
+       "--time-limit: Value 1.5 is not a whole number in decimal digits"},
       // decimal as written: read in base 8, 03601 would be 1921 seconds, and 0x3 three
       {{"dump", lib, "--time-limit", "03601"}, "--time-limit: Value 3601 not in range 1 to 3600"},
       {{"dump", lib, "--time-limit", "0x3"},
-       "--time-limit: Value 0x3 is not whole seconds in decimal digits"},
+       "--time-limit: Value 0x3 is not a whole number in decimal digits"},
       {{"dump", lib, "--time-limit", "-1"}, "--time-limit"},
       {{"diff", lib}, "NEW is required"},
       {{"check", "a", "b"}, "not expected: b"},

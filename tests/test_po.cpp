@@ -625,7 +625,7 @@ TEST_F(PoFiles, ImportSaysWhatCheckSaysAtTheMsgstr) {
     const char* msgstr; // in PO notation
     std::string table_from, table_to;
   } kSlips[] = {
-      {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\")", "%s%%\")"},
+      {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\",", "%s%%\","},
       {"GetTrMnuNew", "Uue pildi tegemine ", "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine \""},
   };
   std::string po = exported();

@@ -442,15 +442,15 @@ TEST_F(PoAndFiles, ARewrittenTableKeepsItsMode) {
 TEST_F(PoAndFiles, AFailedWriteOfTheSecondTableLeavesTheFirstAsItWas) {
   const catalogue::SourceEntry small = source("GetTrLblRadius"), large = source("GetTrMnuBlurMore");
   ASSERT_LT(small.file, large.file);
-  ASSERT_LT(fs::file_size(tree_ / small.file), 4096u);
-  ASSERT_GT(fs::file_size(tree_ / large.file), 4096u);
+  // sh counts 512-byte blocks: a limit that the small table's rewrite keeps within
+  const std::uintmax_t blocks = fs::file_size(tree_ / small.file) / 512 + 2;
+  ASSERT_GT(fs::file_size(tree_ / large.file), blocks * 512);
   const auto before = support::tree_contents(tree_);
   support::write_file(dir_ / "edited.po",
                       only(exported(), {{"GetTrMnuBlurMore", "Tugevam udustamine"},
                                         {"GetTrLblRadius", "Ringi raadius"}}));
-  // sh counts 512-byte blocks: at most 4096 bytes a file
-  const Outcome r =
-      tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "", "ulimit -f 8;");
+  const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()}, "",
+                         "ulimit -f " + std::to_string(blocks) + ";");
   EXPECT_EQ(r.status, 2) << r.out << r.err;
   EXPECT_NE(r.err.find("cannot write " + (tree_ / large.file).string() + ": File too large"),
             r.err.npos)

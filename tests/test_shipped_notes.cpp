@@ -29,7 +29,8 @@ constexpr const char* kNames[] = {
     "po",       "PO",        "msgstr",    "msgctxt",     "msgid",      "Poedit",   "git",
     "clone",    "catalogue", "lib",       "conventions", "departures", "def",      "build",
     "sh",       "WSL",       "Debian",    "Linuxi",      "txt",        "INSTALL",  "Eesti",
-    "Estonian", "Windows",   "Windowsis", "zip",         "bitisele",   "ärge"};
+    "Estonian", "Windows",   "Windowsis", "zip",         "bitisele",   "ärge",     "review",
+    "against",  "html"};
 
 // As configured for the zip, the version in place of @ZEVIK_VERSION@.
 std::string estonian_half(std::string note) {

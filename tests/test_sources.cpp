@@ -29,6 +29,100 @@ TEST(Sources, SourcesParseToTheCompiledCatalogue) {
     EXPECT_EQ(parsed.text, e.text) << e.key;
     EXPECT_EQ(parsed.file, e.file) << e.key;
     EXPECT_EQ(parsed.line, e.line) << e.key;
+    EXPECT_EQ(parsed.host, e.host) << e.key;
+    EXPECT_EQ(parsed.kind, e.kind) << e.key;
+    EXPECT_EQ(parsed.sense, e.sense) << e.key;
+    EXPECT_EQ(parsed.place, e.place) << e.key;
+    EXPECT_EQ(parsed.caption, e.caption) << e.key;
+  }
+}
+
+// A line's context read field by field: the mark, the kind, the sense with
+// its escapes, the caption, and the place of the PLACE line above.
+TEST(Sources, ALineCarriesItsContext) {
+  const catalogue::Sources read = catalogue::parse_table(
+      "", "catalogue/t.def",
+      "PLACE(\"File menu\")\n"
+      "HOST(GetTrMnuTwain, u\"Import\", SubmenuCaption, \"Import from a \\\"TWAIN\\\" source\")\n"
+      "PLACE(\"Edit \\\\ menu\")\n"
+      "ENTRY( GetTrMnuTwainSrc , u\"Allikas\" , Item , \"Select source\" , GetTrMnuTwain ) // x\n");
+  ASSERT_TRUE(read.problems.empty()) << catalogue::finding_line(read.problems.front());
+  ASSERT_EQ(read.entries.size(), 2u);
+  const catalogue::SourceEntry &caption = read.entries[0], &item = read.entries[1];
+  EXPECT_TRUE(caption.host);
+  EXPECT_EQ(caption.kind, catalogue::Kind::SubmenuCaption);
+  EXPECT_EQ(caption.sense, "Import from a \"TWAIN\" source");
+  EXPECT_EQ(caption.place, "File menu");
+  EXPECT_EQ(caption.caption, "");
+  EXPECT_FALSE(item.host);
+  EXPECT_EQ(item.kind, catalogue::Kind::Item);
+  EXPECT_EQ(item.place, "Edit \\ menu");
+  EXPECT_EQ(item.caption, "GetTrMnuTwain");
+  EXPECT_EQ(catalogue::kind_name(catalogue::Kind::FieldLabel), "field label");
+}
+
+// Each line that gives its context wrongly is one finding at it, saying what to write.
+TEST(Sources, ALineWithoutItsContextIsOneFindingSayingWhatToWrite) {
+  const std::string form = "HOST or ENTRY(Key, u\"text\", Kind, \"English sense\"[, Caption])";
+  const struct {
+    const char* line;
+    std::string finding;
+  } cases[] = {
+      {"ENTRY(GetTrMnuNew, u\"Uus\")",
+       "GetTrMnuNew: the line gives no kind and no English sense: write " + form},
+      {"ENTRY(GetTrMnuNew, u\"Uus\", Itme, \"New\")",
+       "GetTrMnuNew: no kind is called Itme: the kinds are MenuCaption, SubmenuCaption, Item, "
+       "FieldLabel, PseudoItem, Choice, Button, StatusText, ToolHint, Message, FormatString, "
+       "Identity"},
+      {"ENTRY(GetTrMnuNew, u\"Uus\", , \"New\")",
+       "GetTrMnuNew: the text is not followed by , Kind: the kinds are MenuCaption, "
+       "SubmenuCaption, Item, FieldLabel, PseudoItem, Choice, Button, StatusText, ToolHint, "
+       "Message, FormatString, Identity"},
+      {"ENTRY(GetTrMnuNew, u\"Uus\", Item)",
+       "GetTrMnuNew: the kind is not followed by , \"English sense\""},
+      {"ENTRY(GetTrMnuNew, u\"Uus\", Item, \"New)",
+       "GetTrMnuNew: the English sense has no closing double quote"},
+      {"ENTRY(GetTrMnuNew, u\"Uus\", Item, \"a \\q\")",
+       "GetTrMnuNew: the English sense holds a backslash that escapes no double quote, question "
+       "mark or backslash: write \\\", \\? or \\\\"},
+      {"ENTRY(GetTrMnuNew, u\"Uus\", Item, \"New\", )",
+       "GetTrMnuNew: the English sense is followed by no caption's key: an item of a sub-menu "
+       "names the key of its caption"},
+      {"ENTRY(GetTrMnuNew, u\"Uus\", Item, \"New\" x)",
+       "GetTrMnuNew: the English sense is not followed by a closing parenthesis (or , and the key "
+       "of a sub-menu's caption)"},
+      {"HOST(GetTrMnuNew u\"Uus\", Item, \"New\")",
+       "GetTrMnuNew: the key is not followed by , u\"text\""},
+      {"HOSTS(GetTrMnuNew, u\"Uus\", Item, \"New\")",
+       "no parenthesis after the macro: write " + form},
+      {"TEXT(GetTrMnuNew, u\"Uus\", Item, \"New\")",
+       "the line is neither " + form + ", PLACE(\"where\") nor a comment"},
+      {"PLACE(File menu)", "PLACE is not followed by (\"where\")"},
+      {"PLACE(\"File menu\"", "the PLACE is not followed by a closing parenthesis"},
+  };
+  for (const auto& c : cases) {
+    const catalogue::Sources read =
+        catalogue::parse_table("", "catalogue/t.def", std::string(c.line) + "\n");
+    EXPECT_TRUE(read.entries.empty()) << c.line;
+    EXPECT_EQ(support::finding_lines(read.problems), "catalogue/t.def:1: " + c.finding + "\n")
+        << c.line;
+  }
+}
+
+// The last field names the sub-menu caption that an item completes: a key of
+// another kind, or none, is a finding at the item.
+TEST(Sources, AnItemNamesASubmenuCaptionAsItsCaption) {
+  const Entry& item = entry_of("GetTrMnuNew");
+  for (const auto& [caption, says] :
+       {std::pair{"GetTrMnuFile", "GetTrMnuFile is no sub-menu caption"},
+        std::pair{"GetTrMnuNoSuchKey", "GetTrMnuNoSuchKey is no key of the catalogue"}}) {
+    const SourceTree tree("sources_caption");
+    const std::string line = line_in_table(item);
+    tree.replace(std::string(item.file), line,
+                 line.substr(0, line.rfind(')')) + ", " + caption + ")\n");
+    EXPECT_EQ(tree.problems(),
+              position_of(item) + ": GetTrMnuNew: " + says +
+                  ": the last field names the sub-menu caption that this item completes\n");
   }
 }
 
@@ -38,7 +132,7 @@ TEST(Sources, SourcesParseToTheCompiledCatalogue) {
 TEST(Sources, IncludesAreReadAsTheBuildReadsThem) {
   const SourceTree tree("includes");
   const std::string tables = tree.read("catalogue/tables.def");
-  tree.write("catalogue/õun.def", "ENTRY(GetTrMnuBrandNew, u\"Uus \")\n");
+  tree.write("catalogue/õun.def", "ENTRY(GetTrMnuBrandNew, u\"Uus \", Item, \"new\")\n");
   tree.write("catalogue/tables.def", tables + "#include \"catalogue/õun.def\"\n");
   const catalogue::Sources read = catalogue::read_sources(tree.root());
   ASSERT_FALSE(read.entries.empty());
@@ -119,8 +213,8 @@ TEST(Sources, ACircleOfTablesIsOneFindingNamingIt) {
 TEST(Sources, AnUnescapedQuoteSaysToWriteItEscaped) {
   const SourceTree tree("findings_quote");
   const Entry& e = entry_of("GetTrMnuFile");
-  tree.replace(std::string(e.file), "ENTRY(GetTrMnuFile, u\"Fail\")",
-               "ENTRY(GetTrMnuFile, u\"Fail \"uus\" \")");
+  tree.replace(std::string(e.file), "HOST(GetTrMnuFile, u\"Fail\"",
+               "HOST(GetTrMnuFile, u\"Fail \"uus\" \"");
   EXPECT_EQ(tree.problems(), position_of(e) +
                                  ": GetTrMnuFile: a double quote inside the text ends it early: "
                                  "write a double quote in a text as \\\"\n");

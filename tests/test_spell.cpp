@@ -126,7 +126,7 @@ TEST(Spell, PlantedTypoIsFoundWithItsKeyAndLine) {
   const SourceTree tree("spell_planted");
   const Outcome before = packtool_spell({tree.root().string()});
   const catalogue::Entry& planted = entry_of("GetTrMnuCloseAll");
-  const std::string row = "ENTRY(GetTrMnuCloseAll, u\"" + utf8(planted.text);
+  const std::string row = "HOST(GetTrMnuCloseAll, u\"" + utf8(planted.text);
   tree.replace(std::string(planted.file), row + '"', row + " kõjk\"");
 
   const Outcome run = packtool_spell({tree.root().string()});

@@ -1,241 +1,161 @@
-// The glossary, docs/terminology.md, held to the catalogue as it stands on
-// disk: every key it names is declared, a "host" row's word stands in the
-// fixed text it cites, and an "ours" row's key is one the pack writes itself.
-// A translator trusts "ours" to mean free to change; a wrong row breaks the
-// link between a menu item and the fixed message it opens.
+// The glossary, docs/terminology.md, held to the catalogue: the tree's own
+// glossary bears out every row, and each kind of stale or wrong row is a
+// finding at its line, in check as in the build. A translator trusts "ours" to
+// mean free to change and "host" to mean fixed; a wrong row breaks the link
+// between a menu item and the fixed message it opens.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
-#include <map>
-#include <regex>
-#include <set>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
-#include "lib/text/notation.h"
+#include "lib/glossary/glossary.h"
 #include "lib/text/utf.h"
+#include "lib/verdict/verdict.h"
 #include "tests/support/files.h"
+#include "tests/support/source_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using catalogue::Rule;
 
-constexpr const char* kGlossary = "docs/terminology.md";
+std::vector<catalogue::Finding> glossary_findings(const fs::path& repository) {
+  const catalogue::Sources sources = catalogue::read_sources(repository);
+  return glossary::check(repository, sources.views(), catalogue::read_host_texts(repository));
+}
 
-struct Fixed {
-  std::u16string text;
-  int line; // in host_texts.def
+std::string lines_of(const std::vector<catalogue::Finding>& findings) {
+  std::string all;
+  for (const catalogue::Finding& f : findings)
+    all += "\n  " + catalogue::finding_line(f);
+  return all;
+}
+
+TEST(Terminology, TheTreesGlossaryHoldsToTheCatalogue) {
+  const std::string text = support::read_file(fs::path(ZEVIK_SOURCE_DIR) / glossary::kGlossaryFile);
+  const std::vector<std::string> lines = support::lines_of(text);
+  ASSERT_GT(std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("| "); }),
+            400)
+      << glossary::kGlossaryFile << ": the table of terms was not found";
+  const std::vector<catalogue::Finding> findings = glossary_findings(ZEVIK_SOURCE_DIR);
+  EXPECT_TRUE(findings.empty()) << lines_of(findings);
+}
+
+// A copy of the tree with a glossary of one row: planted rows and edits are
+// findings at the row, sound ones none.
+struct Plant {
+  const char* what;
+  // the row, made from the tree's host record and own texts; and an edit of
+  // the copy's tables, if any
+  std::function<std::string(const SourceTree&)> row;
+  std::function<void(const SourceTree&)> edit;
+  bool found; // a finding at the row is expected
+  Rule rule = Rule::GlossaryWord;
 };
 
-// host_texts.def as it is on disk, each HOST_TEXT(Key, u"..." u"...") with its
-// literals joined; the compiled copy would hide an edit made since the build.
-std::map<std::string, Fixed> read_host_texts() {
-  const std::string all = support::read_file(fs::path(ZEVIK_SOURCE_DIR) / catalogue::kHostTextFile);
-  std::map<std::string, Fixed> texts;
-  const std::string macro = "\nHOST_TEXT(";
-  for (std::size_t at = all.find(macro); at != std::string::npos; at = all.find(macro, at)) {
-    const int line = 2 + int(std::count(all.begin(), all.begin() + std::ptrdiff_t(at), '\n'));
-    at += macro.size();
-    std::size_t pos = all.find_first_not_of(" \n", at);
-    const std::size_t key_end = all.find_first_of(", \n", pos);
-    const std::string key = all.substr(pos, key_end - pos);
-    std::u16string text;
-    for (pos = all.find_first_not_of(", \n", key_end); all.compare(pos, 2, "u\"") == 0;
-         pos = all.find_first_not_of(" \n", pos)) {
-      std::string_view body = std::string_view(all).substr(pos + 2);
-      body = body.substr(0, text::literal_end(body));
-      pos += 2 + body.size() + 1;
-      while (!body.empty()) {
-        const std::size_t slash = body.find('\\');
-        text += text::utf16(body.substr(0, slash)).value_or(u"\uFFFD");
-        if (slash == std::string_view::npos)
-          break;
-        body.remove_prefix(slash + 1);
-        EXPECT_EQ(text::read_escape(body, text), "") << catalogue::kHostTextFile << ":" << line;
-      }
+// An entry the pack writes itself whose text is a plain word or phrase, as
+// the copy's tables hold it today, whatever it is.
+const catalogue::SourceEntry& own_entry(const SourceTree& tree) {
+  static std::vector<catalogue::SourceEntry> kept;
+  const catalogue::HostTexts host = catalogue::read_host_texts(tree.root());
+  for (catalogue::SourceEntry& e : catalogue::read_sources(tree.root()).entries)
+    if (!host.find(e.key) && e.key.starts_with("GetTrMnu") && e.text.size() >= 6 &&
+        std::ranges::all_of(e.text, [](char16_t c) { return c == u' ' || c >= u'A'; })) {
+      kept.push_back(std::move(e));
+      return kept.back();
     }
-    EXPECT_EQ(all.compare(pos, 1, ")"), 0) << catalogue::kHostTextFile << ":" << line << ": " << key
-                                           << " is no HOST_TEXT(Key, u\"text\")";
-    texts[key] = {text, line};
-  }
-  return texts;
+  throw std::runtime_error("no plain text of the pack's own");
 }
 
-std::vector<std::string> backticked_keys(std::string_view s) {
-  static const std::regex key("`(Get[A-Za-z0-9_]+)`");
-  std::vector<std::string> keys;
-  for (std::cregex_iterator m(s.begin(), s.end(), key), end; m != end; ++m)
-    keys.push_back((*m)[1]);
-  return keys;
+std::string first_word(const std::u16string& text) {
+  return text::utf8(text.substr(0, text.find(u' ')));
 }
 
-struct Row {
-  int line;
-  std::string estonian, set_by, example;
+const Plant kPlants[] = {
+    {"a host word in its fixed text",
+     [](const SourceTree&) { return "| file (menu) | fail | host | `GetTrMnuFile` |"; }, nullptr,
+     false},
+    {"a host row's second word that no fixed text holds",
+     [](const SourceTree&) { return "| file (menu) | fail / xyzzykala | host | `GetTrMnuFile` |"; },
+     nullptr, true},
+    {"a second word cut behind its note is still held",
+     [](const SourceTree&) {
+       return "| file (menu) | fail (the menu) / xyzzykala (the thing) | host | `GetTrMnuFile` |";
+     },
+     nullptr, true},
+    {"a host word citing a text of the pack's own",
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry& e = own_entry(tree);
+       return "| term | " + first_word(e.text) + " | host (`" + e.key + "`) | `" + e.key + "` |";
+     },
+     nullptr, true},
+    {"an ours word in its own text",
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry& e = own_entry(tree);
+       return "| term | " + first_word(e.text) + " | ours | `" + e.key + "` |";
+     },
+     nullptr, false},
+    {"an ours row whose text was changed without it",
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry& e = own_entry(tree);
+       return "| term | " + first_word(e.text) + " | ours | `" + e.key + "` |";
+     },
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry& e = own_entry(tree);
+       tree.replace(e.file, "u\"" + text::utf8(e.text) + "\"", "u\"Xyzzy qwerty\"");
+     },
+     true},
+    {"an ours row naming a fixed text",
+     [](const SourceTree&) { return "| file (menu) | fail | ours | `GetTrMnuFile` |"; }, nullptr,
+     true},
+    {"a key no table declares",
+     [](const SourceTree&) { return "| file (menu) | fail | host | `GetTrMnuFileX` |"; }, nullptr,
+     true, Rule::GlossaryKey},
+    {"a row of three cells",
+     [](const SourceTree&) { return "| file (menu) | fail | `GetTrMnuFile` |"; }, nullptr, true,
+     Rule::GlossaryRow},
 };
 
-std::vector<Row> glossary_rows(const std::string& glossary) {
-  std::vector<Row> rows;
-  const std::vector<std::string> lines = support::lines_of(glossary);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string& l = lines[i];
-    if (!l.starts_with("| ") || l.starts_with("| English term") || !l.ends_with(" |"))
+TEST(Terminology, EachWrongRowIsAFindingAtItsLine) {
+  for (const Plant& plant : kPlants) {
+    SCOPED_TRACE(plant.what);
+    const SourceTree tree("glossary");
+    const std::string row = plant.row(tree);
+    fs::create_directories(tree.root() / "docs");
+    tree.write(glossary::kGlossaryFile, "# Terminology\n\n| English term | Estonian | Set by | "
+                                        "Example key |\n|---|---|---|---|\n" +
+                                            row + "\n");
+    if (plant.edit)
+      plant.edit(tree);
+    const std::vector<catalogue::Finding> findings = glossary_findings(tree.root());
+    if (!plant.found) {
+      EXPECT_TRUE(findings.empty()) << row << lines_of(findings);
       continue;
-    std::vector<std::string> cells;
-    for (std::size_t from = 2, bar; (bar = l.find(" | ", from)) != std::string::npos;
-         from = bar + 3)
-      cells.push_back(l.substr(from, bar - from));
-    cells.push_back(l.substr(l.rfind(" | ") + 3, l.size() - l.rfind(" | ") - 5));
-    EXPECT_EQ(cells.size(), 4u) << kGlossary << ":" << i + 1 << ": a row has four cells: " << l;
-    if (cells.size() == 4)
-      rows.push_back({int(i + 1), cells[1], cells[2],
-                      backticked_keys(cells[3]).empty() ? cells[3] : backticked_keys(cells[3])[0]});
-  }
-  return rows;
-}
-
-char16_t folded(char16_t c) {
-  if ((c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-    return char16_t(c + 0x20);
-  if (c == 0x160 || c == 0x17D) // Š, Ž
-    return char16_t(c + 1);
-  return c;
-}
-
-std::u16string folded(std::u16string s) {
-  for (char16_t& c : s)
-    c = folded(c);
-  return s;
-}
-
-// An inflected word is matched by its stem: the word less its last four
-// letters, but never shorter than three ("ennistamine" by "ennista", found in
-// "ennistada"; "võta" by "võt", found in "võtta"), case-insensitively, anywhere in the
-// cited text, so that a compound such as "Vaikeväärtused" holds "vaike". Each
-// word of each alternative ("üles / alla") must stand in one of the cited texts. A cell's note
-// after ";", ":", "," or " (" is no part of the word, nor is a single letter. The texts cited are
-// the example key's, when fixed, and those the brackets name.
-std::vector<std::vector<std::u16string>> stems_of(std::string cell) {
-  cell =
-      cell.substr(0, std::min({cell.find(';'), cell.find(':'), cell.find(','), cell.find(" (")}));
-  std::vector<std::vector<std::u16string>> alternatives;
-  for (std::size_t from = 0;;) {
-    const std::size_t slash = cell.find(" / ", from);
-    std::vector<std::u16string> stems;
-    std::string phrase = cell.substr(from, slash == std::string::npos ? slash : slash - from);
-    for (std::size_t w = 0; w < phrase.size();) {
-      const std::size_t space = std::min(phrase.find(' ', w), phrase.size());
-      const std::string word = phrase.substr(w, space - w);
-      w = space + 1;
-      if (word.find("...") != std::string::npos)
-        continue; // "teisenda ...ks": a slot, no word
-      std::u16string units = text::utf16(word).value_or(u"");
-      while (!units.empty() && units.back() < 0x80 && !std::isalnum(units.back()))
-        units.pop_back();
-      while (!units.empty() && units.front() < 0x80 && !std::isalnum(units.front()))
-        units.erase(0, 1);
-      if (units.size() < 2)
-        continue; // "N värvi": a number's slot
-      const std::size_t keep =
-          units.size() <= 3 ? units.size() : std::max<std::size_t>(3, units.size() - 4);
-      stems.push_back(folded(units.substr(0, keep)));
     }
-    if (!stems.empty())
-      alternatives.push_back(stems);
-    if (slash == std::string::npos)
-      break;
-    from = slash + 3;
+    ASSERT_FALSE(findings.empty()) << row << ": no finding";
+    EXPECT_EQ(findings.front().file, glossary::kGlossaryFile) << lines_of(findings);
+    EXPECT_EQ(findings.front().line, 5) << lines_of(findings);
+    EXPECT_EQ(findings.front().rule, plant.rule) << lines_of(findings);
   }
-  return alternatives;
 }
 
-struct Glossary {
-  std::string text = support::read_file(fs::path(ZEVIK_SOURCE_DIR) / kGlossary);
-  std::set<std::string> keys;
-  std::map<std::string, Fixed> fixed = read_host_texts();
-  Glossary() {
-    for (const catalogue::SourceEntry& e : catalogue::read_sources(ZEVIK_SOURCE_DIR).entries)
-      keys.insert(e.key);
-  }
-};
-
-const Glossary& glossary() {
-  static const Glossary g;
-  return g;
-}
-
-TEST(Terminology, EveryKeyTheGlossaryNamesIsDeclared) {
-  const Glossary& g = glossary();
-  ASSERT_FALSE(g.text.empty()) << kGlossary << " cannot be read";
-  const std::vector<std::string> lines = support::lines_of(g.text);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    for (const std::string& key : backticked_keys(lines[i]))
-      EXPECT_TRUE(g.keys.contains(key))
-          << kGlossary << ":" << i + 1 << ": no table declares " << key;
-}
-
-// Each part of a "Set by" cell: "host", "ours", "host (`Key`, …)", or one
-// such for each word, "hankimine: ours; hankige: host (`Key`)".
-TEST(Terminology, HostWordsStandInTheFixedTextTheyCiteAndOursKeysAreThePacksOwn) {
-  const Glossary& g = glossary();
-  const std::vector<Row> rows = glossary_rows(g.text);
-  ASSERT_GT(rows.size(), 400u) << kGlossary << ": the table of terms was not found";
-  for (const Row& row : rows) {
-    const std::string where = std::string(kGlossary) + ":" + std::to_string(row.line) + ": ";
-    for (std::size_t from = 0; from <= row.set_by.size();) {
-      const std::size_t end = std::min(row.set_by.find("; ", from), row.set_by.size());
-      std::string part = row.set_by.substr(from, end - from);
-      from = end + 2;
-      std::string word = row.estonian;
-      if (const std::size_t colon = part.find(": "); colon != std::string::npos) {
-        word = part.substr(0, colon);
-        part = part.substr(colon + 2);
-      }
-      if (part == "ours") {
-        EXPECT_FALSE(g.fixed.contains(row.example))
-            << where << "\"" << word << "\" is ours, but " << row.example
-            << " is the host's fixed text " << text::in_quotes(g.fixed.at(row.example).text) << " ("
-            << catalogue::kHostTextFile << ":" << g.fixed.at(row.example).line << ")";
-        continue;
-      }
-      if (!part.starts_with("host")) {
-        ADD_FAILURE() << where << "\"Set by\" is host or ours: " << part;
-        continue;
-      }
-      // the example key's own text, when fixed, and the fixed texts in brackets
-      std::vector<std::string> cited = backticked_keys(part);
-      if (g.fixed.contains(row.example) || cited.empty())
-        cited.insert(cited.begin(), row.example);
-      std::string texts;
-      bool all_fixed = true;
-      for (const std::string& key : cited) {
-        const auto found = g.fixed.find(key);
-        if (found == g.fixed.end()) {
-          ADD_FAILURE() << where << "\"" << word << "\" is the host's, but " << key
-                        << " is a text the pack writes; cite a fixed text";
-          all_fixed = false;
-          continue;
-        }
-        texts += " " + key + " " + text::in_quotes(found->second.text) + " (" +
-                 catalogue::kHostTextFile + ":" + std::to_string(found->second.line) + ")";
-      }
-      if (!all_fixed)
-        continue;
-      for (const std::vector<std::u16string>& stems : stems_of(word)) {
-        const bool stands = std::ranges::all_of(stems, [&](const std::u16string& stem) {
-          return std::ranges::any_of(cited, [&](const std::string& key) {
-            return folded(g.fixed.at(key).text).find(stem) != std::u16string::npos;
-          });
-        });
-        EXPECT_TRUE(stands) << where << "\"" << word
-                            << "\" does not stand in the fixed text it cites:" << texts;
-      }
-    }
-  }
+// The build and check stop at a stale row as at any other finding.
+TEST(Terminology, TheWholeCheckHoldsTheGlossary) {
+  const SourceTree tree("glossary_verdict");
+  const catalogue::SourceEntry& e = own_entry(tree);
+  fs::create_directories(tree.root() / "docs");
+  tree.write(glossary::kGlossaryFile,
+             "| term | " + first_word(e.text) + " | ours | `" + e.key + "` |\n");
+  tree.replace(e.file, "u\"" + text::utf8(e.text) + "\"", "u\"Xyzzy qwerty\"");
+  const std::vector<catalogue::Finding> findings = verdict::check_tree(tree.root()).findings;
+  EXPECT_TRUE(std::ranges::any_of(findings, [](const catalogue::Finding& f) {
+    return f.rule == Rule::GlossaryWord && f.file == glossary::kGlossaryFile && f.line == 1;
+  })) << lines_of(findings);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST(Notation, WhatTheWriterWritesTheTableReaderReadsBack) {
   texts.push_back(u"a\"b\\c\r\n\td?\?=e?\?/"); // escapes side by side
   std::string table;
   for (const std::u16string& t : texts)
-    table += "ENTRY(GetTrMnuFile, u\"" + text::notation(t, true) + "\")\n";
+    table += "ENTRY(GetTrMnuFile, u\"" + text::notation(t, true) + "\", Item, \"File\")\n";
   const catalogue::Sources read = catalogue::parse_table("/nonexistent", "catalogue/t.def", table);
   ASSERT_TRUE(read.problems.empty()) << catalogue::finding_line(read.problems.front());
   ASSERT_EQ(read.entries.size(), texts.size());
@@ -93,7 +93,7 @@ TEST(Notation, WhatTheWriterWritesCompilesAndReadsBackAsTheText) {
     }
     EXPECT_EQ(written.find("\xE2\x80\xAE"), written.npos) << written; // no raw U+202E
     program += "    u\"" + written + "\",\n";
-    table += "ENTRY(GetTrMnuFile, u\"" + written + "\")\n";
+    table += "ENTRY(GetTrMnuFile, u\"" + written + "\", Item, \"File\")\n";
   }
   program += "};\n"
              "int main() {\n"
@@ -161,8 +161,9 @@ TEST(Utf8, EveryReaderOfOutsideFilesRefusesTheSameSequences) {
       continue;
     const std::string word = std::string("Fa") + s.bytes + "il";
     // a table: read on as Windows-1252, with the one finding that says so
-    const catalogue::Sources table = catalogue::parse_table(
-        "/nonexistent", "catalogue/t.def", "ENTRY(GetTrMnuFile, u\"" + word + "\")\n");
+    const catalogue::Sources table =
+        catalogue::parse_table("/nonexistent", "catalogue/t.def",
+                               "ENTRY(GetTrMnuFile, u\"" + word + "\", Item, \"File\")\n");
     ASSERT_EQ(table.problems.size(), 1u) << s.what;
     EXPECT_NE(table.problems[0].problem.find("not saved as UTF-8"), std::string::npos)
         << s.what << ": " << table.problems[0].problem;

@@ -67,6 +67,33 @@ public:
     return "the text has no closing double quote";
   }
 
+  // The body of "...", the opening quote already taken, in which a backslash
+  // only escapes a double quote, a question mark or itself. Empty on success, else
+  // what is wrong with it.
+  std::string narrow_literal(std::string& out, std::string_view what) {
+    while (!rest_.empty()) {
+      const char c = rest_.front();
+      rest_.remove_prefix(1);
+      if (c == '"')
+        return "";
+      if (c == '\\') {
+        if (rest_.empty() || std::string_view("\"?\\").find(rest_.front()) == rest_.npos)
+          return std::string(what) +
+                 " holds a backslash that escapes no double quote, question mark or backslash: "
+                 "write \\\", \\? or \\\\";
+        out += rest_.front();
+        rest_.remove_prefix(1);
+      } else if (c == '?' && rest_.starts_with("?") && rest_.size() > 1 &&
+                 std::string_view("=/'()!<>-").find(rest_[1]) != std::string_view::npos) {
+        return std::string(what) + " holds ??" + std::string(1, rest_[1]) +
+               ", which the compiler reads as a trigraph: write ?\\?" + std::string(1, rest_[1]);
+      } else {
+        out += c;
+      }
+    }
+    return std::string(what) + " has no closing double quote";
+  }
+
   // The rest of the line as text, whatever its encoding, for a finding to quote.
   std::u16string rest_as_text() {
     std::u16string text;

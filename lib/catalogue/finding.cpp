@@ -37,7 +37,33 @@ std::string tail(const Finding& f) {
   return f.table ? " (" + position(f.table->file, f.table->line) + ')' : "";
 }
 
+struct RuleRow {
+  Rule rule;
+  std::string_view name;
+  bool exceptions;
+  std::string_view words;
+};
+
+constexpr RuleRow kRules[] = {
+#define RULE(name, exceptions, words) {Rule::name, #name, exceptions, words},
+#include "lib/catalogue/rules.def"
+#undef RULE
+};
+
+const RuleRow& row(Rule rule) { return kRules[static_cast<std::size_t>(rule)]; }
+
 } // namespace
+
+std::string_view rule_name(Rule rule) { return row(rule).name; }
+std::string_view rule_words(Rule rule) { return row(rule).words; }
+bool takes_exceptions(Rule rule) { return row(rule).exceptions; }
+
+const Rule* rule_named(std::string_view name) {
+  for (const RuleRow& r : kRules)
+    if (r.name == name)
+      return &r.rule;
+  return nullptr;
+}
 
 std::string shown_file(std::string_view name) { return text::readable(name, kShownFile); }
 

@@ -17,6 +17,22 @@ std::string shown_file(std::string_view name);
 // use, so that editors jump to it; FILE as shown_file shows it.
 std::string position(std::string_view file, int line);
 
+// The rule a finding breaks, one of lib/catalogue/rules.def.
+enum class Rule {
+#define RULE(name, exceptions, words) name,
+#include "lib/catalogue/rules.def"
+#undef RULE
+};
+
+// The rule's name as rules.def and exceptions.def write it, e.g. "FullStop".
+std::string_view rule_name(Rule rule);
+// What the rule asks, in a translator's words.
+std::string_view rule_words(Rule rule);
+// Whether exceptions.def may let a key depart from the rule.
+bool takes_exceptions(Rule rule);
+// The rule named `name`; null when none is.
+const Rule* rule_named(std::string_view name);
+
 struct Position {
   std::string file;
   int line;
@@ -26,6 +42,7 @@ struct Finding {
   std::string key; // empty where the line names none
   std::string file;
   int line;
+  Rule rule;           // what the tools decide on
   std::string problem; // in plain words, for a translator
   // Where a finding in a PO file lands in the tables: the PO's line comes
   // first, as the translator mends it there, then the table's.

@@ -67,10 +67,12 @@ const HostKey* KeyGuesser::nearest(std::string_view key) {
   return best;
 }
 
-std::string KeyGuesser::unknown(std::string_view key) {
+std::string KeyGuesser::unknown(std::string_view key, Rule& rule) {
   std::string what =
       "the host does not know this key (" + std::string(kHostKeyFile) + " lists the host's keys)";
-  if (const HostKey* guess = nearest(key))
+  const HostKey* guess = nearest(key);
+  rule = guess ? Rule::MistypedKey : Rule::UnknownKey;
+  if (guess)
     what += ": did you mean " + guess->key + "?";
   return what;
 }
@@ -100,7 +102,7 @@ HostKeys read_host_keys(const std::filesystem::path& repository) {
       files::read_file(repository / kHostKeyFile, kMaxTableBytes, refusal);
   if (!bytes) {
     host.problems.push_back(
-        {"", kHostKeyFile, 1,
+        {"", kHostKeyFile, 1, Rule::KeyList,
          "cannot read the host's key list" +
              (refusal.kind == files::Refusal::kMissing ? "" : " (" + refusal.why + ")") +
              "; the build takes the exports from it"});
@@ -109,7 +111,7 @@ HostKeys read_host_keys(const std::filesystem::path& repository) {
   std::istringstream in(*bytes);
   host.read = true;
   auto problem = [&](int line, std::string key, std::string what) {
-    host.problems.push_back({std::move(key), kHostKeyFile, line, std::move(what)});
+    host.problems.push_back({std::move(key), kHostKeyFile, line, Rule::KeyList, std::move(what)});
   };
   std::map<std::string, int, std::less<>> seen;
   bool in_exports = false;
@@ -143,19 +145,23 @@ std::vector<Finding> check_keys(std::span<const Entry> entries, const HostKeys& 
   std::map<std::string_view, const Entry*> declared;
   KeyGuesser guesser(host);
   for (const Entry& e : entries) {
-    auto report = [&](std::string what) {
-      findings.push_back({std::string(e.key), std::string(e.file), e.line, std::move(what)});
+    auto report = [&](Rule rule, std::string what) {
+      findings.push_back({std::string(e.key), std::string(e.file), e.line, rule, std::move(what)});
     };
     if (auto [it, fresh] = declared.emplace(e.key, &e); !fresh) {
-      report("key is declared twice, first at " + position(it->second->file, it->second->line));
+      report(Rule::KeyTwice,
+             "key is declared twice, first at " + position(it->second->file, it->second->line));
       continue;
     }
-    if (host.read && !guesser.knows(e.key))
-      report(guesser.unknown(e.key));
+    if (host.read && !guesser.knows(e.key)) {
+      Rule rule;
+      std::string what = guesser.unknown(e.key, rule);
+      report(rule, std::move(what));
+    }
   }
   for (const HostKey& h : host.keys)
     if (!declared.count(h.key))
-      findings.push_back({h.key, kHostKeyFile, h.line,
+      findings.push_back({h.key, kHostKeyFile, h.line, Rule::MissingKey,
                           "the host looks this key up, but no table of the catalogue declares it"});
   return findings;
 }

@@ -57,8 +57,9 @@ public:
 
   explicit KeyGuesser(const HostKeys& host);
   bool knows(std::string_view key) const { return known_.count(key) != 0; }
-  // "the host does not know this key (Zevik11_ET.def lists ...): did you mean KEY?"
-  std::string unknown(std::string_view key);
+  // "the host does not know this key (Zevik11_ET.def lists ...): did you mean KEY?",
+  // and the rule: MistypedKey when a host key is named, else UnknownKey.
+  std::string unknown(std::string_view key, Rule& rule);
 
 private:
   const HostKey* nearest(std::string_view key);

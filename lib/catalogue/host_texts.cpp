@@ -37,7 +37,7 @@ HostTexts read_host_texts(const std::filesystem::path& repository) {
   for (std::size_t i = 1; i < order.size(); ++i)
     if (const HostText& h = host.texts[order[i]]; h.key == host.texts[order[i - 1]].key)
       host.problems.push_back(
-          {h.key, kHostTextFile, h.line,
+          {h.key, kHostTextFile, h.line, Rule::RuleFile,
            "recorded twice, first at " + position(kHostTextFile, host.texts[order[i - 1]].line)});
   return host;
 }
@@ -52,21 +52,21 @@ std::vector<Finding> departures_from_record(const HostTexts& tree) {
     const std::string key(r.key);
     if (!h) {
       ++lacked;
-      found.push_back({key, kHostTextFile, r.line,
+      found.push_back({key, kHostTextFile, r.line, Rule::HostText,
                        "the host's text for " + key +
                            " is no longer recorded: put the line back, "
                            "HOST_TEXT(" +
                            key + ", u" + shown_text(r.text) + "); a departure is named in " +
                            kDepartures});
     } else if (h->text != r.text) {
-      found.push_back({key, kHostTextFile, h->line,
+      found.push_back({key, kHostTextFile, h->line, Rule::HostText,
                        "the host's text for " + key + " is " + shown_text(r.text) +
                            ", but this line records " + shown_text(h->text) +
                            ": write the host's text back; a departure is named in " + kDepartures});
     }
   }
   if (lacked == std::size(kRecorded) && lacked > 1)
-    return {{"", kHostTextFile, 1,
+    return {{"", kHostTextFile, 1, Rule::HostText,
              "the file records none of the host's " + std::to_string(lacked) +
                  " texts: put the release's lines back; a departure is named in " + kDepartures}};
   return found;

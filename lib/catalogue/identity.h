@@ -11,6 +11,10 @@
 
 namespace catalogue {
 
+// The credit: the translators' names, free text in any letter of Windows-1252,
+// never spell-checked.
+inline constexpr std::string_view kCreditKey = "GetTrTranslation";
+
 // Where the forms are written, relative to the repository.
 inline constexpr const char* kIdentityFormFile = "lib/catalogue/identity_forms.def";
 

@@ -53,7 +53,7 @@ std::vector<RuleText> read_rule_lines(const std::filesystem::path& repository,
       files::read_file(repository / files::path_of(file), kMaxTableBytes, refusal);
   if (!bytes) {
     problems.push_back(
-        {"", file, 1,
+        {"", file, 1, Rule::RuleFile,
          refusal.kind == files::Refusal::kTooLarge
              ? "the file is far larger than any rule file: is it one?"
              : "cannot read this rule file (" + refusal.why + "); the check needs it"});
@@ -66,7 +66,7 @@ std::vector<RuleText> read_rule_lines(const std::filesystem::path& repository,
   for (std::size_t at = rest.find('\r'); at != rest.npos; at = rest.find('\r', at + 1))
     if (at + 1 == rest.size() || rest[at + 1] != '\n') {
       const auto line = 1 + std::count(rest.begin(), rest.begin() + static_cast<long>(at), '\n');
-      problems.push_back({"", file, static_cast<int>(line),
+      problems.push_back({"", file, static_cast<int>(line), Rule::RuleFile,
                           "a CR stands here without a LF after it: save the file with LF or "
                           "CR LF line ends"});
       return {};
@@ -93,8 +93,8 @@ std::vector<RuleCall> read_rule_calls(const std::filesystem::path& repository,
     if (std::optional<RuleCall> call = call_of(line, macro, shape))
       calls.push_back(std::move(*call));
     else
-      problems.push_back(
-          {"", file, line.line, "the line is neither " + std::string(usage) + " nor a comment"});
+      problems.push_back({"", file, line.line, Rule::RuleFile,
+                          "the line is neither " + std::string(usage) + " nor a comment"});
   }
   return calls;
 }

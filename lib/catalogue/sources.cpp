@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "lib/catalogue/cursor.h"
@@ -23,6 +24,9 @@ namespace fs = std::filesystem;
 // The compiler's limit of nested #includes (200), less the pack's source
 // that includes tables.def: a chain it builds is read, one deeper refused.
 constexpr int kMaxDepth = 199;
+
+constexpr const char* kLineForm =
+    "HOST or ENTRY(Key, u\"text\", Kind, \"English sense\"[, Caption])";
 
 class Reader {
 public:
@@ -58,7 +62,7 @@ public:
       if (line.ends_with('\r'))
         line.pop_back();
       if (std::string bad = misread(line); !bad.empty())
-        problem(file, number, "", bad);
+        problem(file, number, "", Rule::MisreadLine, bad);
       else
         read_line(file, number, line, depth);
     }
@@ -96,8 +100,8 @@ private:
     return "";
   }
 
-  void problem(const std::string& file, int line, std::string key, std::string what) {
-    out_.problems.push_back({std::move(key), file, line, std::move(what)});
+  void problem(const std::string& file, int line, std::string key, Rule rule, std::string what) {
+    out_.problems.push_back({std::move(key), file, line, rule, std::move(what)});
   }
 
   void read_line(const std::string& file, int number, std::string_view line, int depth) {
@@ -115,38 +119,97 @@ private:
       return;
     if (at.take("#")) {
       if (!at.take("include") || !at.take("\""))
-        return problem(file, number, "", "a preprocessor line other than #include \"table.def\"");
+        return problem(file, number, "", Rule::TableLine,
+                       "a preprocessor line other than #include \"table.def\"");
       const std::size_t open = line.find('"'), close = line.find('"', open + 1);
       if (close == line.npos)
-        return problem(file, number, "", "the #include has no closing double quote");
+        return problem(file, number, "", Rule::Include, "the #include has no closing double quote");
       const std::string name(line.substr(open + 1, close - open - 1));
       // the compiler on Linux reads a backslash as a letter of the name
       if (name.find('\\') != name.npos)
-        return problem(file, number, "",
+        return problem(file, number, "", Rule::Include,
                        "the #include names its folders with \\: write / between folders, as the "
                        "build reads it");
       return include(file, number, name, depth);
     }
-    if (!at.take("ENTRY") || !at.take("("))
-      return problem(file, number, "", "the line is neither ENTRY(Key, u\"text\") nor a comment");
+    if (at.take("PLACE"))
+      return read_place(file, number, at);
+    const bool host = at.take("HOST");
+    if (!host && !at.take("ENTRY"))
+      return problem(file, number, "", Rule::TableLine,
+                     std::string("the line is neither ") + kLineForm +
+                         ", PLACE(\"where\") nor a comment");
+    if (!at.take("("))
+      return problem(file, number, "", Rule::TableLine,
+                     std::string("no parenthesis after the macro: write ") + kLineForm);
     key = at.identifier();
     if (key.empty())
-      return problem(file, number, "", "the ENTRY has no key");
+      return problem(file, number, "", Rule::TableLine, "the line names no key");
     if (!at.take(",") || !at.take("u\""))
-      return problem(file, number, key, "the key is not followed by , u\"text\"");
-    std::u16string text;
-    std::string bad = at.literal(text);
+      return problem(file, number, key, Rule::TableLine, "the key is not followed by , u\"text\"");
+    SourceEntry e{key, u"", file, number, host};
+    std::string bad = at.literal(e.text);
     if (at.not_utf8 && not_utf8_.insert(file).second)
-      problem(file, number, "",
-              "the table is not saved as UTF-8 (it reads as Windows-1252): save it as UTF-8");
+      problem(file, number, "", Rule::NotUtf8, std::string(rule_words(Rule::NotUtf8)));
     if (!bad.empty())
-      return problem(file, number, key, bad);
-    if (!at.take(")") || !at.at_end())
-      return problem(file, number, key,
+      return problem(file, number, key, Rule::TextLiteral, bad);
+    if (!at.take(",")) {
+      if (at.take(")") && at.at_end())
+        return problem(file, number, key, Rule::TableLine,
+                       std::string("the line gives no kind and no English sense: write ") +
+                           kLineForm);
+      return problem(file, number, key, at.quote_follows() ? Rule::TextLiteral : Rule::TableLine,
                      at.quote_follows() ? "a double quote inside the text ends it early: write a "
                                           "double quote in a text as \\\""
-                                        : "the text is not followed by a closing parenthesis");
-    out_.entries.push_back({key, std::move(text), file, number});
+                                        : "the text is not followed by , Kind, \"English sense\"");
+    }
+    const std::string kind = at.identifier();
+    if (kind.empty())
+      return problem(file, number, key, Rule::TableLine,
+                     "the text is not followed by , Kind: the kinds are " +
+                         std::string(kind_identifiers()));
+    const Kind* known = kind_of(kind);
+    if (!known)
+      return problem(file, number, key, Rule::UnknownKind,
+                     "no kind is called " + kind.substr(0, 64) + ": the kinds are " +
+                         std::string(kind_identifiers()));
+    e.kind = *known;
+    if (!at.take(",") || !at.take("\""))
+      return problem(file, number, key, Rule::TableLine,
+                     "the kind is not followed by , \"English sense\"");
+    if (bad = at.narrow_literal(e.sense, "the English sense"); !bad.empty())
+      return problem(file, number, key, Rule::TableLine, bad);
+    if (!text::utf16(e.sense))
+      return problem(file, number, key, Rule::NotUtf8, "the English sense is not UTF-8");
+    if (at.take(",")) {
+      e.caption = at.identifier();
+      if (e.caption.empty())
+        return problem(file, number, key, Rule::TableLine,
+                       "the English sense is followed by no caption's key: an item of a "
+                       "sub-menu names the key of its caption");
+    }
+    if (!at.take(")") || !at.at_end())
+      return problem(file, number, key, Rule::TableLine,
+                     e.caption.empty() ? "the English sense is not followed by a closing "
+                                         "parenthesis (or , and the key of a sub-menu's caption)"
+                                       : "the caption's key is not followed by a closing "
+                                         "parenthesis");
+    e.place = place_;
+    out_.entries.push_back(std::move(e));
+  }
+
+  void read_place(const std::string& file, int number, Cursor& at) {
+    std::string where;
+    if (!at.take("(") || !at.take("\""))
+      return problem(file, number, "", Rule::TableLine, "PLACE is not followed by (\"where\")");
+    if (std::string bad = at.narrow_literal(where, "the place"); !bad.empty())
+      return problem(file, number, "", Rule::TableLine, bad);
+    if (!at.take(")") || !at.at_end())
+      return problem(file, number, "", Rule::TableLine,
+                     "the PLACE is not followed by a closing parenthesis");
+    if (!text::utf16(where))
+      return problem(file, number, "", Rule::NotUtf8, "the PLACE is not UTF-8");
+    place_ = std::move(where);
   }
 
   void include(const std::string& from, int line, const std::string& name, int depth) {
@@ -161,13 +224,13 @@ private:
       std::string names;
       for (auto r = circle; r != chain_.end(); ++r)
         names += text::notation(Cursor(r->file).rest_as_text(), false) + " -> ";
-      return problem(from, line, "",
+      return problem(from, line, "", Rule::Include,
                      "the tables include one another in a circle: " + names +
                          text::notation(Cursor(target).rest_as_text(), false) +
                          ": take this #include out");
     }
     if (depth + 1 >= kMaxDepth)
-      return problem(from, line, "",
+      return problem(from, line, "", Rule::Include,
                      "the tables are nested more than " + std::to_string(kMaxDepth) +
                          " deep, more than the compiler reads: include " +
                          text::notation(Cursor(target).rest_as_text(), false) +
@@ -176,7 +239,7 @@ private:
       return;
     if (!fs::is_regular_file(root_ / files::path_of(name)) || !read(name, depth + 1))
       // the name as UTF-8 even when the table is not, so the finding is printable
-      problem(from, line, "",
+      problem(from, line, "", Rule::Include,
               "cannot read the table " + text::notation(Cursor(name).rest_as_text(), false));
   }
 
@@ -184,6 +247,7 @@ private:
   Sources& out_;
   std::set<std::string> not_utf8_; // tables already reported
   std::vector<Reading> chain_;     // the tables being read, each including the next
+  std::string place_;              // of the PLACE line last read
 };
 
 // Tables in catalogue/ that tables.def does not include: their entries are
@@ -204,7 +268,7 @@ std::set<std::string> find_untabled(const fs::path& root, const std::set<std::st
     Reader(root, table).read(file, 0);
     for (const SourceEntry& e : table.entries)
       keys.insert(e.key);
-    out.problems.push_back({"", file, 1,
+    out.problems.push_back({"", file, 1, Rule::Untabled,
                             "catalogue/tables.def does not include this table, so the pack lacks "
                             "its " +
                                 std::to_string(table.entries.size()) + " entries: add #include \"" +
@@ -213,13 +277,31 @@ std::set<std::string> find_untabled(const fs::path& root, const std::set<std::st
   return keys;
 }
 
+// An item names the caption it completes, which must be a sub-menu caption.
+void check_captions(Sources& sources) {
+  std::unordered_map<std::string_view, Kind> kinds;
+  for (const SourceEntry& e : sources.entries)
+    kinds.emplace(e.key, e.kind);
+  for (const SourceEntry& e : sources.entries) {
+    if (e.caption.empty())
+      continue;
+    const auto found = kinds.find(e.caption);
+    if (found == kinds.end() || found->second != Kind::SubmenuCaption)
+      sources.problems.push_back(
+          {e.key, e.file, e.line, Rule::Caption,
+           e.caption.substr(0, 64) +
+               (found == kinds.end() ? " is no key of the catalogue" : " is no sub-menu caption") +
+               ": the last field names the sub-menu caption that this item completes"});
+  }
+}
+
 } // namespace
 
 std::vector<Entry> Sources::views() const {
   std::vector<Entry> all;
   all.reserve(entries.size());
   for (const SourceEntry& e : entries)
-    all.push_back({e.key, e.text, e.file, e.line});
+    all.push_back({e.key, e.text, e.file, e.line, e.host, e.kind, e.sense, e.place, e.caption});
   return all;
 }
 
@@ -229,6 +311,7 @@ Sources read_sources(const fs::path& repository) {
   if (!reader.read("catalogue/tables.def", 0))
     throw BadInput("cannot read " + files::utf8_of(repository / "catalogue/tables.def"));
   const std::set<std::string> untabled = find_untabled(repository, reader.tables, sources);
+  check_captions(sources);
 
   const HostKeys host = read_host_keys(repository);
   sources.problems.insert(sources.problems.end(), host.problems.begin(), host.problems.end());

@@ -21,6 +21,11 @@ struct SourceEntry {
   std::u16string text;
   std::string file; // relative to the repository, as in Entry
   int line;
+  bool host = false; // as in Entry
+  Kind kind = Kind::Item;
+  std::string sense = {};
+  std::string place = {};
+  std::string caption = {};
 };
 
 struct Sources {

@@ -45,8 +45,8 @@ public:
   // lines of the rule files that say nothing they mean
   std::vector<catalogue::Finding> problems;
 
-  // Whether kExceptionFile lets `key` depart from the rule `rule` (its name there).
-  bool allowed(std::string_view rule, std::string_view key) const;
+  // Whether kExceptionFile lets `key` depart from `rule`.
+  bool allowed(catalogue::Rule rule, std::string_view key) const;
   const Departure* departure(std::string_view key) const;
   // The group that lists `key`; null when it shares its text with none.
   const SharedGroup* group_of(std::string_view key) const;
@@ -58,7 +58,7 @@ public:
 
 private:
   void index();
-  std::vector<std::string> allowances_;                                      // "Rule Key", sorted
+  std::vector<std::pair<catalogue::Rule, std::string>> allowances_;          // sorted
   std::vector<std::pair<std::string, std::size_t>> departure_of_, group_of_; // sorted by key
 };
 

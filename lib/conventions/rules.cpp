@@ -1,5 +1,6 @@
 // The rule files of a tree read into the rules, each indexed once.
 #include <algorithm>
+#include <tuple>
 
 #include "lib/catalogue/rule_file.h"
 #include "lib/conventions/conventions.h"
@@ -40,16 +41,21 @@ Rules::Rules(const std::filesystem::path& repository)
   }
   for (catalogue::RuleCall& c : catalogue::read_rule_calls(repository, kExceptionFile, "ALLOW",
                                                            "kk", "ALLOW(Rule, Key)", problems)) {
-    const std::string& rule = c.arguments[0].name;
-    if (std::find(std::begin(kRuleNames), std::end(kRuleNames), rule) != std::end(kRuleNames)) {
-      allowances_.push_back(rule + ' ' + c.arguments[1].name);
+    const std::string& name = c.arguments[0].name;
+    const catalogue::Rule* rule = catalogue::rule_named(name);
+    if (rule && catalogue::takes_exceptions(*rule)) {
+      allowances_.emplace_back(*rule, c.arguments[1].name);
       continue;
     }
     std::string names;
-    for (std::string_view r : kRuleNames)
-      names.append(names.empty() ? "" : ", ").append(r);
-    problems.push_back({"", kExceptionFile, c.line,
-                        "no rule is called " + rule.substr(0, 64) + ": the rules are " + names});
+#define RULE(id, exceptions, words)                                                                \
+  if (exceptions)                                                                                  \
+    names.append(names.empty() ? "" : ", ").append(#id);
+#include "lib/catalogue/rules.def"
+#undef RULE
+    problems.push_back({"", kExceptionFile, c.line, catalogue::Rule::UnknownRule,
+                        "no rule is called " + name.substr(0, 64) +
+                            (rule ? " that takes exceptions" : "") + ": the rules are " + names});
   }
   index();
 }
@@ -77,10 +83,13 @@ std::string shown(std::u16string_view text) {
   return text::shown(text, catalogue::kMaxLength + 16);
 }
 
-bool Rules::allowed(std::string_view rule, std::string_view key) const {
-  std::string wanted(rule);
-  wanted.append(" ").append(key);
-  return std::binary_search(allowances_.begin(), allowances_.end(), wanted);
+bool Rules::allowed(catalogue::Rule rule, std::string_view key) const {
+  const auto at =
+      std::lower_bound(allowances_.begin(), allowances_.end(), std::pair(rule, key),
+                       [](const auto& a, const auto& b) {
+                         return std::tie(a.first, a.second) < std::tie(b.first, b.second);
+                       });
+  return at != allowances_.end() && at->first == rule && at->second == key;
 }
 
 const Departure* Rules::departure(std::string_view key) const {

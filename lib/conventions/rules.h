@@ -14,13 +14,6 @@
 
 namespace conventions {
 
-// The rules that kExceptionFile may name, as it names them.
-inline constexpr std::string_view kRuleNames[] = {
-    "LowerCaseStart", "FullStop",  "UnspacedMark", "UnspacedColon", "DegreeSign",
-    "Apostrophe",     "Ampersand", "ZCaron",       "Eth",           "EmptyLine",
-    "BarePercent",    "EmptyText", "IrregularKey",
-};
-
 // A text in quotes and in the tables' notation, so a finding stays one line;
 // one far longer than any text is cut.
 std::string shown(std::u16string_view text);
@@ -36,6 +29,9 @@ inline constexpr char16_t kBreak = u'\r';
 // Letters, digits, the space, the ASCII signs the catalogue uses, the Estonian
 // letters, the few named others and the line break; all within Windows-1252.
 bool in_character_set(char16_t c);
+
+// A letter of Windows-1252 beyond ASCII's: what a person's name may hold.
+bool is_windows_1252_letter(char16_t c);
 
 // A character the catalogue does not use, at `units` of `text`, named so that
 // even one that shows as nothing can be found, with what to write instead.

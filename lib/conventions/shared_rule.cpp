@@ -45,10 +45,10 @@ void check_group(const SharedGroup& group,
         others.append(others.empty() ? "" : ", ")
             .append(o->key)
             .append(" (" + catalogue::position(o->file, o->line) + ", " + shown(o->text) + ")");
-    findings.push_back({std::string(e->key), std::string(e->file), e->line,
-                        "listed as sharing a text with " + others + " in " + where +
-                            ", but this text is " + shown(e->text) +
-                            ": make them equal, or take the key out of that line"});
+    findings.push_back(
+        {std::string(e->key), std::string(e->file), e->line, catalogue::Rule::SharedText,
+         "listed as sharing a text with " + others + " in " + where + ", but this text is " +
+             shown(e->text) + ": make them equal, or take the key out of that line"});
   }
 }
 
@@ -65,10 +65,10 @@ void check_shared(std::span<const Entry> entries, const Rules& rules,
     const auto [it, fresh] = by_text.emplace(e.text, &e);
     const SharedGroup* mine = rules.group_of(e.key);
     if (!fresh && (!mine || mine != rules.group_of(it->second->key)))
-      findings.push_back({std::string(e.key), std::string(e.file), e.line,
-                          "same text as " + std::string(it->second->key) +
-                              ", but the two are not listed as sharing a text in " +
-                              kSharedTextFile});
+      findings.push_back(
+          {std::string(e.key), std::string(e.file), e.line, catalogue::Rule::SharedText,
+           "same text as " + std::string(it->second->key) +
+               ", but the two are not listed as sharing a text in " + kSharedTextFile});
   }
   for (const SharedGroup& group : rules.groups)
     check_group(group, by_key, findings);

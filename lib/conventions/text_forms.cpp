@@ -37,6 +37,15 @@ bool in_character_set(char16_t c) {
          std::u16string_view::npos;
 }
 
+bool is_windows_1252_letter(char16_t c) {
+  if (is_ascii_letter(c))
+    return true;
+  if (c >= 0x00C0 && c <= 0x00FF)
+    return c != 0x00D7 && c != 0x00F7; // the multiplication and division signs
+  return std::u16string_view(u"\u0160\u0161\u0152\u0153\u017d\u017e\u0178\u0192").find(c) !=
+         std::u16string_view::npos;
+}
+
 // A character the catalogue does not use, named so that even one that
 // shows as nothing can be found, with what to write instead.
 std::string unused_character(char32_t c, std::u16string_view units, std::u16string_view text,

@@ -12,7 +12,7 @@ check_sources(const std::filesystem::path&, const catalogue::Sources& sources, c
   // where the key contract guesses the host key meant, the key's form needs no word more
   std::set<std::tuple<std::string, int, std::string>> guessed;
   for (const catalogue::Finding& f : sources.problems)
-    if (f.problem.find("did you mean") != std::string::npos)
+    if (f.rule == catalogue::Rule::MistypedKey)
       guessed.emplace(f.file, f.line, f.key);
   for (catalogue::Finding& f : check_all(sources.views(), rules))
     if (!is_key_form(f) || !guessed.count({f.file, f.line, f.key}))

@@ -112,7 +112,7 @@ std::string revision_date(const Tree& catalogue) {
   const std::optional<catalogue::Date> day = catalogue::date_of(e.text);
   if (!day)
     throw BadInput(catalogue::finding_line(
-        {e.key, e.file, e.line,
+        {e.key, e.file, e.line, catalogue::Rule::IdentityForm,
          "not a date as DD/MM/YYYY, which the PO file's revision date comes from"}));
   std::snprintf(date, sizeof date, "%04d-%02d-%02d 00:00+0000", day->year, day->month, day->day);
   return date;

@@ -146,8 +146,9 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   std::set<std::string, std::less<>> seen;
   catalogue::KeyGuesser guesser(tree.host);
   for (const PoEntry& p : entries) {
-    const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr) {
-      result.findings.push_back({p.key.value_or(""), shown, line, std::move(problem),
+    const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr,
+                             catalogue::Rule rule = catalogue::Rule::PoEntry) {
+      result.findings.push_back({p.key.value_or(""), shown, line, rule, std::move(problem),
                                  e ? std::optional(table_line(*e)) : std::nullopt});
     };
     // what names the key is mended at the msgctxt, a translation at its msgstr
@@ -157,7 +158,9 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     }
     const std::string& key = *p.key;
     if (!guesser.knows(key)) {
-      finding(p.line, guesser.unknown(key));
+      catalogue::Rule rule;
+      std::string what = guesser.unknown(key, rule);
+      finding(p.line, std::move(what), nullptr, rule);
       continue;
     }
     const SourceEntry* found = tree.entry(key);
@@ -178,7 +181,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       continue; // an empty text by design, nothing to translate
     if (p.msgstr.empty() || p.fuzzy) {
       result.skipped.push_back(
-          {key, shown, p.line,
+          {key, shown, p.line, catalogue::Rule::Note,
            std::string("left alone: ") + (p.msgstr.empty() ? "no translation" : "marked fuzzy")});
       continue;
     }
@@ -217,7 +220,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       continue;
     }
     const catalogue::HostText* host = tree.rules.host.find(f.key);
-    result.findings.push_back({f.key, shown, in_po->second,
+    result.findings.push_back({f.key, shown, in_po->second, f.rule,
                                in_po_terms(f.problem, host && host->text == e->text),
                                catalogue::Position{f.file, f.line}});
   }
@@ -229,8 +232,8 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
                    });
   result.changed = changes.size();
   for (const Change& c : changes)
-    result.changes.push_back(
-        {c.entry->key, shown, c.po_line, shown_text(c.entry->text) + " → " + shown_text(c.text)});
+    result.changes.push_back({c.entry->key, shown, c.po_line, catalogue::Rule::Note,
+                              shown_text(c.entry->text) + " → " + shown_text(c.text)});
   plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {
     std::vector<SourceEntry> would_be = tree.sources.entries;

@@ -60,6 +60,7 @@ std::vector<PoEntry> read_entries(std::string_view bytes, const std::string& sho
     if (s.nul_line)
       throw BadInput(catalogue::finding_line(
           {s.has_context ? std::string(as_cut(s.context)) : "", shown, s.nul_line,
+           catalogue::Rule::PoEntry,
            "the entry holds a NUL (\\0, an escape whose low 8 bits are 0, or the byte itself), "
            "which a text cannot hold"}));
     if (!s.has_context && s.id.empty())

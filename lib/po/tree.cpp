@@ -72,14 +72,7 @@ Tree::Tree(const fs::path& repository) : root(repository), rules(repository) {
   }
 }
 
-std::string Tree::section(const catalogue::SourceEntry& e) const {
-  const Table& t = tables.at(e.file);
-  const std::size_t at = static_cast<std::size_t>(e.line) - 1;
-  const int above = e.line >= 1 && at < t.comment_above.size() ? t.comment_above[at] : 0;
-  if (above == 0)
-    return {};
-  return std::string(text::trimmed(text::trimmed(t.line(above)).substr(2)));
-}
+std::string Tree::section(const catalogue::SourceEntry& e) const { return e.place; }
 
 std::vector<catalogue::Finding> Tree::findings(const Changes& changes) const {
   catalogue::Sources would_be{sources.entries, {}};

@@ -45,7 +45,7 @@ struct Tree {
 
   // The entry of `key`; null when the tables have none.
   const catalogue::SourceEntry* entry(std::string_view key) const;
-  // The nearest whole-line comment above the entry in its table.
+  // Where in the host the entry appears, as the PLACE line above it names it.
   std::string section(const catalogue::SourceEntry& e) const;
   // What packtool check finds in the tree with each (entry index, text) of
   // `changes` in place.

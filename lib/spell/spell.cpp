@@ -1,5 +1,6 @@
 // The spell check on Hunspell.
 #include "lib/spell/spell.h"
+#include "lib/catalogue/identity.h"
 
 #include <hunspell/hunspell.hxx>
 #include <iconv.h>
@@ -60,7 +61,7 @@ catalogue::Finding unknown_word(const catalogue::Entry& e, std::u16string_view w
   if (suggestions)
     for (const std::string& s : *suggestions)
       suggested += (suggested.empty() ? "" : ", ") + shown_word(s);
-  return {std::string(e.key), std::string(e.file), e.line,
+  return {std::string(e.key), std::string(e.file), e.line, catalogue::Rule::Spelling,
           "unknown word \"" + shown_word(text::utf8(word)) + "\" (" +
               (!suggestions ? "suggestions not looked up past " + std::to_string(kMaxLookedUp) +
                                   " unknown words"
@@ -163,7 +164,7 @@ bool Dictionary::add_words(const fs::path& repository, const std::string& file,
     std::string what(1, '"');
     what.append(shown_word(word)).append("\" ").append(why);
     what.append(": write one word a line, in the case the texts use");
-    problems.push_back({"", file, line, std::move(what)});
+    problems.push_back({"", file, line, catalogue::Rule::WordList, std::move(what)});
   };
   for (const catalogue::RuleText& line : lines) {
     const std::string_view word =
@@ -219,13 +220,16 @@ std::vector<std::string> Dictionary::suggestions(std::u16string_view word, std::
 Report check(std::span<const catalogue::SourceEntry> entries, Dictionary& dictionary) {
   std::vector<catalogue::Entry> views;
   for (const catalogue::SourceEntry& e : entries)
-    views.push_back({e.key, e.text, e.file, e.line});
+    views.push_back({e.key, e.text, e.file, e.line, e.host, e.kind, e.sense, e.place, e.caption});
   return check(views, dictionary);
 }
 
 Report check(std::span<const catalogue::Entry> entries, Dictionary& dictionary) {
   Report report;
   for (const catalogue::Entry& e : entries) {
+    // a person's name is no word of a dictionary
+    if (e.key == catalogue::kCreditKey)
+      continue;
     std::vector<std::u16string> unknown;
     for (const std::u16string& word : words_of(e.text)) {
       ++report.words;

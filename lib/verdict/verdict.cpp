@@ -4,13 +4,17 @@
 #include <cstdio>
 #include <exception>
 
+#include "lib/glossary/glossary.h"
 #include "lib/verdict/spelling.h"
 
 namespace verdict {
 
 conventions::Checked check_tree(const std::filesystem::path& repository) {
   conventions::Checked checked = conventions::check_tree(repository);
-  for (catalogue::Finding& f : spelling(repository, checked.sources.views()))
+  const std::vector<catalogue::Entry> entries = checked.sources.views();
+  for (catalogue::Finding& f : spelling(repository, entries))
+    checked.findings.push_back(std::move(f));
+  for (catalogue::Finding& f : glossary::check(repository, entries, checked.rules.host))
     checked.findings.push_back(std::move(f));
   return checked;
 }
@@ -19,7 +23,10 @@ std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repos
                                               const catalogue::Sources& sources,
                                               const conventions::Rules& rules) {
   std::vector<catalogue::Finding> findings = conventions::check_sources(repository, sources, rules);
-  for (catalogue::Finding& f : spelling(repository, sources.views()))
+  const std::vector<catalogue::Entry> entries = sources.views();
+  for (catalogue::Finding& f : spelling(repository, entries))
+    findings.push_back(std::move(f));
+  for (catalogue::Finding& f : glossary::check(repository, entries, rules.host))
     findings.push_back(std::move(f));
   return findings;
 }

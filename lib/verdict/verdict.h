@@ -1,6 +1,6 @@
 // The whole of what a tree is held to before the pack is built: the readers'
-// problems, the conventions, the host's texts and, where the platform has
-// Hunspell, the spelling. packtool check, the import and the build gate all
+// problems, the conventions, the host's texts, the glossary and, where the
+// platform has Hunspell, the spelling. packtool check, the import and the build gate all
 // ask here, so each stops at the same findings.
 #pragma once
 

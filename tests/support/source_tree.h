@@ -13,6 +13,7 @@
 #include "lib/catalogue/host_keys.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
+#include "lib/text/notation.h"
 #include "lib/verdict/verdict.h"
 #include "tests/support/files.h"
 #include "tests/support/findings.h"
@@ -53,6 +54,19 @@ public:
     write(file, content.replace(at, from.size(), to));
   }
 
+  // Writes `body`, in the tables' notation, as the text of `key`'s line; the
+  // rest of the line, its kind and sense among it, kept as it was.
+  void set_text(const std::string& key, const std::string& body) const {
+    const catalogue::SourceEntry e = source(key);
+    std::string content = read(e.file);
+    std::size_t start = 0;
+    for (int n = 1; n < e.line; ++n)
+      start = content.find('\n', start) + 1;
+    const std::size_t open = content.find("u\"", start) + 2;
+    const std::size_t close = open + text::literal_end(std::string_view(content).substr(open));
+    write(e.file, content.replace(open, close - open, body));
+  }
+
   // The entry of `key` as the tree's tables now declare it; the test fails
   // without one.
   catalogue::SourceEntry source(const std::string& key) const {
@@ -79,6 +93,13 @@ inline const catalogue::Entry& entry_of(std::string_view key) {
       return e;
   ADD_FAILURE() << "no entry " << key;
   return catalogue::compiled().front();
+}
+
+// The line of the repository's table that declares `e`, with its line end.
+inline std::string line_in_table(const catalogue::Entry& e) {
+  const std::vector<std::string> lines =
+      support::lines_of(support::read_file(std::filesystem::path(ZEVIK_SOURCE_DIR) / e.file));
+  return lines.at(static_cast<std::size_t>(e.line) - 1) + "\n";
 }
 
 inline std::string position_of(const catalogue::Entry& e) {

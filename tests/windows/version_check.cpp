@@ -132,7 +132,8 @@ int wmain(int argc, wchar_t** argv) {
   string_is(info, L"FileVersion", wide_version);
   string_is(info, L"ProductVersion", wide_version);
   string_is(info, L"LegalCopyright", copyright_line(argv[2]));
-  string_is(info, L"FileDescription", L"Tarnavo eesti keele pakett");
+  string_is(info, L"FileDescription", L"Tarnavo'i eesti keele pakett");
+  string_is(info, L"ProductName", L"Tarnavo'i eesti keele pakett");
 
   std::printf("%d passed, %d failed\n", passed, failed);
   return failed ? 1 : 0;

@@ -73,7 +73,7 @@ void expect_table(const fs::path& file, const std::string& shown) {
                            "(packtool dump reads built packs)");
   if (content.find('\0') != content.npos)
     throw BadInput(shown + " is a binary file, not a catalogue table");
-  // A table is mostly ENTRY lines; a text that only quotes a few is none.
+  // A table is mostly HOST, ENTRY and PLACE lines; a text that only quotes a few is none.
   std::size_t lines = 0, table_lines = 0;
   for (std::size_t start = 0; start < content.size();) {
     const std::size_t end = std::min(content.find('\n', start), content.size());
@@ -83,15 +83,17 @@ void expect_table(const fs::path& file, const std::string& shown) {
     line = text::trimmed(line);
     if (!line.empty() && !line.starts_with("//")) {
       ++lines;
-      table_lines += line.starts_with("ENTRY") || line.starts_with("#include");
+      table_lines += line.starts_with("ENTRY") || line.starts_with("HOST") ||
+                     line.starts_with("PLACE") || line.starts_with("#include");
     }
     start = end + 1;
   }
   if (table_lines == 0)
-    throw BadInput(shown + " holds no ENTRY(Key, u\"text\") line: it is no catalogue table");
-  if (table_lines * 2 < lines)
     throw BadInput(shown +
-                   " is no catalogue table: most of its lines are not ENTRY(Key, u\"text\")");
+                   " holds no ENTRY or HOST(Key, u\"text\", ...) line: it is no catalogue table");
+  if (table_lines * 2 < lines)
+    throw BadInput(shown + " is no catalogue table: most of its lines are not HOST or "
+                           "ENTRY(Key, u\"text\", ...)");
 }
 
 int check_table(const fs::path& file, const std::string& shown, Output& output) {
@@ -155,13 +157,12 @@ int check(const std::string& path, Output& output) {
 
 } // namespace
 
-Run add_check(CLI::App& app) {
-  CLI::App* command = app.add_subcommand(
-      "check", "Checks the catalogue tables as the build does: their keys against the host's, "
-               "their texts against the catalogue's conventions and the texts the host fixes, the "
-               "release facts against their forms and, where the tool has Hunspell (Linux), "
-               "every word against the dictionary and the pack's word list.");
-  command->footer(
+Run add_check(Command& command) {
+  command.describe(
+      "Checks the catalogue tables as the build does: their keys against the host's, "
+      "their texts against the catalogue's conventions and the texts the host fixes, the "
+      "release facts against their forms and, where the tool has Hunspell (Linux), "
+      "every word against the dictionary and the pack's word list.",
       "PATH is the pack's source folder, or a folder inside it, and then every table that\n"
       "catalogue/tables.def includes is checked; or it is one table (catalogue/*.def), and\n"
       "then only that table. Without PATH, the current folder. Each finding is printed as\n"
@@ -171,7 +172,7 @@ Run add_check(CLI::App& app) {
       "are read from the same tree, so an edit to one holds at once. Exit status 1 when\n"
       "there is a finding; the build stops at the same findings.");
   auto path = std::make_shared<std::string>();
-  command->add_option("PATH", *path, "the pack's sources, or one table");
+  command.argument("PATH", *path, "the pack's sources, or one table");
   return [path](Output& output) { return check(*path, output); };
 }
 

@@ -129,9 +129,9 @@ int diff(const Arguments& a, Output& output) {
 
 } // namespace
 
-Run add_diff(CLI::App& app) {
-  CLI::App* command = app.add_subcommand("diff", "Compares two built packs key by key.");
-  command->footer(
+Run add_diff(Command& command) {
+  command.describe(
+      "Compares two built packs key by key.",
       "Prints each key changed, added or missing in NEW against OLD, with both texts in the\n"
       "tables' notation, in the catalogue's order; exports the catalogue does not know come\n"
       "last, by name and never called, so with no text. Each line starts with FILE:LINE\n"
@@ -140,11 +140,9 @@ Run add_diff(CLI::App& app) {
       "as an array (key, change, file, line, old, new; null where there is none) and the\n"
       "counts. Exit status 1 when the packs differ at all.");
   auto a = std::make_shared<Arguments>();
-  command->add_option("OLD", a->old_library, "the pack as it was")->required();
-  command->add_option("NEW", a->new_library, "the pack as it is now")->required();
-  command->add_option("--format", a->format, "text or json")
-      ->check(CLI::IsMember({"text", "json"}))
-      ->capture_default_str();
+  command.argument("OLD", a->old_library, "the pack as it was", Need::required);
+  command.argument("NEW", a->new_library, "the pack as it is now", Need::required);
+  command.option("--format", a->format, "text or json", {"text", "json"});
   add_time_limit(command, a->time_limit);
   return [a](Output& output) { return diff(*a, output); };
 }

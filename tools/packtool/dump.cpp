@@ -54,10 +54,9 @@ int dump(const Arguments& a, Output& output) {
 
 } // namespace
 
-Run add_dump(CLI::App& app) {
-  CLI::App* command =
-      app.add_subcommand("dump", "Lists every text of a built pack in the catalogue's order.");
-  command->footer(
+Run add_dump(Command& command) {
+  command.describe(
+      "Lists every text of a built pack in the catalogue's order.",
       "For each key of the catalogue: the key, the text's length in UTF-16 code units and\n"
       "the text. TSV by default, with a header row and texts in the tables' notation (\\r a\n"
       "line break, \\\\ a backslash); or a JSON array of objects with key, length and text.\n"
@@ -65,11 +64,9 @@ Run add_dump(CLI::App& app) {
       "host's keys are called; any other export is named on standard error. Each entry is\n"
       "read at every count from 0 to its length + 1, and held to the whole contract.");
   auto a = std::make_shared<Arguments>();
-  command->add_option("LIBRARY", a->library, "the built pack: Zevik11_ET.so, or .dll on Windows")
-      ->required();
-  command->add_option("--format", a->format, "tsv or json")
-      ->check(CLI::IsMember({"tsv", "json"}))
-      ->capture_default_str();
+  command.argument("LIBRARY", a->library, "the built pack: Zevik11_ET.so, or .dll on Windows",
+                   Need::required);
+  command.option("--format", a->format, "tsv or json", {"tsv", "json"});
   add_time_limit(command, a->time_limit);
   return [a](Output& output) { return dump(*a, output); };
 }

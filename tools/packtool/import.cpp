@@ -9,17 +9,16 @@
 
 namespace packtool {
 
-Run add_import(CLI::App& app) {
+Run add_import(Command& command) {
   struct Options {
     std::string file, dir;
     bool dry_run = false;
   };
   auto options = std::make_shared<Options>();
-  CLI::App* command = app.add_subcommand(
-      "import", "Writes the msgstr of each entry of a PO file into its table line, when the "
-                "tables it makes pass packtool check; else lists every finding and writes "
-                "nothing (Linux only).");
-  command->footer(
+  command.describe(
+      "Writes the msgstr of each entry of a PO file into its table line, when the "
+      "tables it makes pass packtool check; else lists every finding and writes "
+      "nothing (Linux only).",
       "An entry marked fuzzy or with an empty msgstr is left alone and listed with its line;\n"
       "one whose msgstr the table already holds is done, so an import can be run again. A\n"
       "file that is no PO file, not UTF-8, holds a NUL in any spelling or no entry of the\n"
@@ -31,13 +30,13 @@ Run add_import(CLI::App& app) {
       "is 1. One import at a time works on a tree; another waits for it. With --dry-run it\n"
       "also lists each text it would change, PO:LINE: KEY: \"old\" → \"new\", writes nothing\n"
       "and exits as the import would.");
-  command->add_option("FILE", options->file, "the PO file, as packtool export wrote it")
-      ->required();
-  command->add_option("DIR", options->dir,
-                      "the pack's source folder; without it, found from the current one");
-  command->add_flag("--dry-run", options->dry_run,
-                    "lists every finding and every text the import would change, and writes "
-                    "nothing: for a PO file received, before it is imported");
+  command.argument("FILE", options->file, "the PO file, as packtool export wrote it",
+                   Need::required);
+  command.argument("DIR", options->dir,
+                   "the pack's source folder; without it, found from the current one");
+  command.flag("--dry-run", options->dry_run,
+               "lists every finding and every text the import would change, and writes "
+               "nothing: for a PO file received, before it is imported");
   return [options](Output& o) {
     const std::filesystem::path repository = catalogue::repository_of(options->dir);
     const po::Imported imported =

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "lib/catalogue/entry.h"
 #include "lib/files/files.h"
 #include "lib/files/output.h"
@@ -23,27 +25,82 @@
 #endif
 
 namespace packtool {
+
+void Command::describe(const std::string& summary, const std::string& footer) {
+  app_->description(summary);
+  app_->footer(footer);
+}
+
+void Command::argument(const std::string& name, std::string& value, const std::string& help,
+                       Need need) {
+  app_->add_option(name, value, help)->required(need == Need::required);
+}
+
+void Command::option(const std::string& names, std::string& value, const std::string& help,
+                     const std::vector<std::string>& choices) {
+  CLI::Option* option = app_->add_option(names, value, help)->capture_default_str();
+  if (!choices.empty())
+    option->check(CLI::IsMember(choices));
+}
+
+void Command::option(const std::string& names, int& value, const std::string& help, int low,
+                     int high) {
+  // the parser would read 010 in base 8 and 0x3 in base 16
+  const CLI::Validator decimal(
+      [](std::string& given) -> std::string {
+        if (given.empty() || given.find_first_not_of("0123456789") != std::string::npos)
+          return "Value " + given + " is not a whole number in decimal digits";
+        given.erase(0, std::min(given.find_first_not_of('0'), given.size() - 1));
+        return "";
+      },
+      "NUMBER");
+  app_->add_option(names, value, help)
+      ->transform(decimal)
+      ->check(CLI::Range(low, high))
+      ->capture_default_str();
+}
+
+void Command::flag(const std::string& names, bool& value, const std::string& help) {
+  app_->add_flag(names, value, help);
+}
+
 namespace {
 
-// A new subcommand is a file of its own and one line here.
 struct Subcommand {
   const char* name;
-  Run (*add)(CLI::App&);
+  bool linux_only;
+  Run (*add)(Command&); // none in the Windows tool for a Linux-only one
 };
-constexpr Subcommand kSubcommands[] = {
-    {"check", add_check}, {"dump", add_dump},     {"diff", add_diff},
-#if !defined(_WIN32)
-    {"spell", add_spell}, {"export", add_export}, {"import", add_import},
+#if defined(_WIN32)
+#define ADD_true(add) nullptr
+#else
+#define ADD_true(add) add
 #endif
+#define ADD_false(add) add
+constexpr Subcommand kSubcommands[] = {
+#define SUBCOMMAND(name, linux_only) {#name, linux_only, ADD_##linux_only(add_##name)},
+#include "tools/packtool/subcommands.def"
+#undef SUBCOMMAND
 };
+#undef ADD_true
+#undef ADD_false
 
-std::string names() {
+// Which subcommands a message names: those this tool serves, those in the
+// Linux tool only, or those in both.
+enum class Which { served, linux_only, everywhere };
+
+// Their names as "a, b or c", or with another last word.
+std::string names(Which which = Which::served, const char* last = "or") {
+  std::vector<const char*> picked;
+  for (const Subcommand& s : kSubcommands)
+    if (which == Which::served ? s.add != nullptr : s.linux_only == (which == Which::linux_only))
+      picked.push_back(s.name);
   std::string all;
-  for (std::size_t i = 0; i < std::size(kSubcommands); ++i)
-    all += std::string(i == 0                            ? ""
-                       : i + 1 < std::size(kSubcommands) ? ", "
-                                                         : " or ") +
-           kSubcommands[i].name;
+  for (std::size_t i = 0; i < picked.size(); ++i)
+    all += std::string(i == 0                  ? ""
+                       : i + 1 < picked.size() ? ", "
+                                               : std::string(" ") + last + ' ') +
+           picked[i];
   return all;
 }
 
@@ -54,18 +111,21 @@ std::string version() {
   return "packtool";
 }
 
-constexpr const char* kFooter =
-    "LIBRARY, OLD and NEW are built packs: Zevik11_ET.so for packtool on Linux,\n"
-    "Zevik11_ET.dll for packtool.exe on Windows. packtool SUBCOMMAND --help tells more.\n"
-    "spell, export and import work on the table sources and are in the Linux tool only;\n"
-    "packtool.exe serves check, dump and diff.\n"
-    "\n"
-    "Exit status: 0 when all is well; 1 when check finds something, dump misses keys,\n"
-    "diff finds differences, spell an unknown word or import a finding; 2 when the\n"
-    "input is wrong (a missing file, a file that is no pack or table, an unknown\n"
-    "subcommand or option), when the pack crashes or hangs while it is read, or when\n"
-    "the output cannot be written, with one line on standard error. A reader that\n"
-    "closes the output early (packtool dump ... | head) changes nothing of this.";
+std::string footer() {
+  return "LIBRARY, OLD and NEW are built packs: Zevik11_ET.so for packtool on Linux,\n"
+         "Zevik11_ET.dll for packtool.exe on Windows. packtool SUBCOMMAND --help tells more.\n" +
+         names(Which::linux_only, "and") +
+         " work on the table sources and are in the Linux tool only;\n" + "packtool.exe serves " +
+         names(Which::everywhere, "and") +
+         ".\n"
+         "\n"
+         "Exit status: 0 when all is well; 1 when check finds something, dump misses keys,\n"
+         "diff finds differences, spell an unknown word or import a finding; 2 when the\n"
+         "input is wrong (a missing file, a file that is no pack or table, an unknown\n"
+         "subcommand or option), when the pack crashes or hangs while it is read, or when\n"
+         "the output cannot be written, with one line on standard error. A reader that\n"
+         "closes the output early (packtool dump ... | head) changes nothing of this.";
+}
 
 // One line, whatever the parser's message holds.
 std::string one_line(std::string message) {
@@ -82,12 +142,14 @@ int run(std::vector<std::string> args, Output& output) {
   // the same options on Windows: /work/pack.dll is a path there too, not an option
   app.allow_windows_style_options(false);
   app.set_version_flag("--version", version(), "Shows the pack's version.");
-  app.footer(kFooter);
+  app.footer(footer());
   std::vector<std::pair<CLI::App*, Run>> runs;
-  for (const Subcommand& s : kSubcommands) {
-    Run run = s.add(app);
-    runs.emplace_back(app.get_subcommand(s.name), std::move(run));
-  }
+  for (const Subcommand& s : kSubcommands)
+    if (s.add) {
+      CLI::App* subcommand = app.add_subcommand(s.name);
+      Command command(*subcommand);
+      runs.emplace_back(subcommand, s.add(command));
+    }
 
   const std::string first = args.empty() ? "" : args.front();
   std::reverse(args.begin(), args.end()); // the parser takes them last first
@@ -102,14 +164,12 @@ int run(std::vector<std::string> args, Output& output) {
   } catch (const CLI::ParseError& e) {
     const std::vector<CLI::App*> chosen = app.get_subcommands();
     if (chosen.empty() && !first.empty() && !first.starts_with('-')) {
-#if defined(_WIN32)
-      // a translator who read the Linux tool's help may well try these here
-      for (const char* linux_only : {"spell", "export", "import"})
-        if (first == linux_only)
+      // a translator who read the Linux tool's help may well try one here
+      for (const Subcommand& s : kSubcommands)
+        if (!s.add && first == s.name)
           throw BadInput("'" + first +
                          "' is in the Linux tool only, as it works on the table sources: use " +
                          names() + " (see packtool --help)");
-#endif
       throw BadInput("unknown subcommand '" + first + "': use " + names() +
                      " (see packtool --help)");
     }

@@ -13,29 +13,26 @@ namespace packtool {
 
 namespace fs = std::filesystem;
 
-Run add_spell(CLI::App& app) {
+Run add_spell(Command& command) {
   struct Options {
     std::string folder, dictionary = spell::kDefaultDictionary, words;
   };
   const auto options = std::make_shared<Options>();
-  CLI::App* command = app.add_subcommand(
-      "spell", "Checks the spelling of every text of the catalogue tables with Hunspell "
-               "and the Estonian dictionary, and the pack's word list for the words it lacks. "
-               "Each unknown word is printed as FILE:LINE: KEY: unknown word \"...\".");
-  command->footer(
+  command.describe(
+      "Checks the spelling of every text of the catalogue tables with Hunspell "
+      "and the Estonian dictionary, and the pack's word list for the words it lacks. "
+      "Each unknown word is printed as FILE:LINE: KEY: unknown word \"...\".",
       "A word is a run of letters; placeholders, digits and one-letter words are left out,\n"
       "and a hyphenated word passes when the dictionary knows it whole or each part. The word\n"
       "list holds one form a line, exactly as the texts use it. The last line counts the\n"
       "entries, the words and the unknown words; exit status 1 when there is an unknown word,\n"
       "2 when the dictionary, the word list or the tables cannot be read. Linux only.");
-  command->add_option("DIR", options->folder,
-                      "the pack's source folder; without it, found from the current one");
-  command
-      ->add_option("--dictionary", options->dictionary,
-                   "the Hunspell dictionary, its path without .aff or .dic")
-      ->capture_default_str();
-  command->add_option("--words", options->words,
-                      std::string("the word list; by default DIR/") + spell::kWordList);
+  command.argument("DIR", options->folder,
+                   "the pack's source folder; without it, found from the current one");
+  command.option("--dictionary", options->dictionary,
+                 "the Hunspell dictionary, its path without .aff or .dic");
+  command.option("--words", options->words,
+                 std::string("the word list; by default DIR/") + spell::kWordList);
 
   return [options](Output& output) {
     const fs::path repository = catalogue::repository_of(options->folder);
