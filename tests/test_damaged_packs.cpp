@@ -263,7 +263,41 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
        // the pack's own filter and error mode do not bring up a debugger
        {"undo", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
        {"flood", "the pack sent more than " + std::to_string(most_bytes()) +
-                     " bytes, more than any pack holds, while GetTrMnuOpen was read"}});
+                     " bytes, more than any pack holds, while GetTrMnuOpen was read"},
+       // the code a running process reports, once the wait saw it end
+       {"status259", "the pack ended its reader with status 259 while the pack was loaded"}});
+}
+
+// The tool's own streams are its own: a pack that writes into every handle it
+// finds reaches none of them, so standard output holds the dump alone.
+TEST(DamagedPacksUnderWine, APackWritesIntoNoStreamOfTheTools) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    return;
+  const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / "handles" / "Zevik11_ET.dll";
+  const Outcome r =
+      support::run(dump_with(tool, pack), {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "key\tlength\ttext\nGetTrMnuFile\t4\tFail\nGetTrMnuOpen\t7\tAvamine\n");
+  EXPECT_EQ(r.err.find("the pack was here"), std::string::npos) << r.err;
+}
+
+// A pack that takes WRITE_DAC on the tool's process, clears its DACL and ends
+// it: Windows refuses the owner that right once the tool's guard is set, and
+// the tool reads on. Wine grants an owner WRITE_DAC whatever the DACL says,
+// so there the route stays open and the test says so.
+TEST(DamagedPacksUnderWine, APackCannotTakeTheToolsProcess) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    return;
+  const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / "writedac" / "Zevik11_ET.dll";
+  const Outcome r =
+      support::run(dump_with(tool, pack), {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  if (r.status == 0 && r.out.empty())
+    GTEST_SKIP() << "under Wine, which grants the owner WRITE_DAC whatever the DACL says, the "
+                    "pack ended the tool with status 0; Windows refuses it";
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "key\tlength\ttext\nGetTrMnuFile\t4\tFail\nGetTrMnuOpen\t7\tAvamine\n");
 }
 
 // Under Wine, as natively: what a DLL starts as it is loaded (a process that
@@ -294,7 +328,7 @@ TEST(DamagedPacksUnderWine, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
     std::vector<std::string> command = {"env", "ZEVIK_BEAT_FILE=" + windows_beat};
     const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / c.fault / "Zevik11_ET.dll";
     // the limit must hold Wine's start of the child and of the process it
-    // starts, which the fixture waits for, up to 3 s, before it is read on
+    // starts, which the fixture waits for, however long, before it is read on
     for (const std::string& part : dump_with(tool, pack, "10"))
       command.push_back(part);
     const Outcome r =
