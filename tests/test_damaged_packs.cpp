@@ -154,6 +154,12 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
        {"throws", kContract + "threw a C++ exception"},
        {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
                                  "and was not called"}});
+  // the DLL's forwarder is refused from the file, before anything is loaded
+  if (extension == ".dll")
+    for (auto& [fault, says] : faults)
+      if (fault == "forwarded")
+        says = "the pack forwards 1 export to another module, which no pack of its own does; "
+               "nothing was loaded";
   std::vector<fs::path> packs;
   std::vector<std::string> expected;
   std::vector<std::vector<std::string>> commands;
