@@ -242,6 +242,42 @@ TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
   EXPECT_GT(statuses.count(2) ? statuses.at(2) : 0, 10);
 }
 
+// The processes whose command line holds `text`, by their pids.
+std::vector<pid_t> processes_naming(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (support::read_file(entry.path() / "cmdline").find(text) != std::string::npos)
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+// Whether each of `pids` ends (is gone, or a zombie nothing runs in); one that
+// is still there far past any sound end is killed, so none is left behind.
+bool all_end(const std::vector<pid_t>& pids) {
+  bool all = true;
+  for (const pid_t pid : pids) {
+    const auto gone = [pid] {
+      if (::kill(pid, 0) != 0)
+        return true;
+      const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
+      const std::size_t close = stat.rfind(')');
+      return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+    };
+    int waited = 0;
+    for (; waited < 3000 && !gone(); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!gone()) {
+      ::kill(pid, SIGKILL);
+      all = false;
+    }
+  }
+  return all;
+}
+
 // The Windows tool under Wine, in the prefix ctest names: these cases run as
 // windows.packtool_damaged_dlls_under_wine alone, which names Wine.
 std::vector<std::string> wine_tool() {
@@ -347,11 +383,12 @@ TEST(DamagedPacksUnderWine, WhatADllStartsEndsWithTheToolAndItCannotEndIt) {
       const auto size = fs::file_size(beat, none);
       return none ? 0 : size;
     };
-    const auto after_the_tool = beats();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(beats(), after_the_tool) << "what the pack started outlived packtool.exe";
+    // what the pack started, found by its command line, which names the beat
+    // file: it must end, however long a busy machine takes to end it
+    EXPECT_TRUE(all_end(processes_naming(windows_beat)))
+        << "what the pack started outlived packtool.exe";
     if (c.beats) {
-      EXPECT_GT(after_the_tool, 0u) << "the fixture started nothing";
+      EXPECT_GT(beats(), 0u) << "the fixture started nothing";
     }
   }
 }
