@@ -5,9 +5,10 @@ set(ZEVIK_PACK_ZIP Zevik11_ET-${ZEVIK_VERSION}-win64.zip)
 set(ZEVIK_TOOLS_ZIP Zevik11_ET-${ZEVIK_VERSION}-tools-win64.zip)
 # What each zip holds, in this order; all of it lands in the cross build's folder.
 set(ZEVIK_PACK_FILES Zevik11_ET.dll INSTALL.txt LICENSE.txt CHANGELOG.txt)
-# Zevik11_ET.po: the release's texts for a PO editor on Windows, where the
-# tool has no export; review.html: the release's texts as the host shows
-# them, for any browser. The native build's packtool writes both.
+# Zevik11_ET.po: the release's texts a translator may change, for a PO editor
+# on Windows, where the tool has no export but checks a PO file, as a
+# translator's default export; review.html: the release's texts as the host
+# shows them, for any browser. The native build's packtool writes both.
 set(ZEVIK_TOOLS_FILES packtool.exe TOOLS.txt LICENSE.txt Zevik11_ET.po review.html)
 set(ZEVIK_PACK_TARGET Zevik11_ET)
 set(ZEVIK_TOOLS_TARGET packtool)

@@ -226,13 +226,13 @@ std::string listed(const Entry& e, int times = 1) {
 // scheme puts none, and the named keys it no longer counts. A change that
 // these do not account for lies where the scheme allows such texts, and then
 // every key it counts there is listed.
-std::string why(const Figure& f, int found) {
+std::string why(const Figure& f, int found, std::span<const Entry> counted) {
   std::string outside, missing, home;
   int accounted = 0;
   auto add = [](std::string& list, const std::string& item) {
     list.append(list.empty() ? "" : ", ").append(item);
   };
-  for (const Entry& e : catalogue::compiled()) {
+  for (const Entry& e : counted) {
     const int n = f.count(e.text);
     const std::string text = std::string(" ").append(report::quoted(e.text));
     if (n > 0 && !f.at_home(e.key)) {
@@ -256,7 +256,17 @@ std::string why(const Figure& f, int found) {
   return out;
 }
 
-// The counts that the scheme states for the whole catalogue.
+// The host's texts as its record holds them, each at its line of the record.
+std::vector<Entry> host_record() {
+  std::vector<Entry> all;
+  for (const catalogue::HostText& h : source_rules().host.texts)
+    all.push_back({h.key, h.text, catalogue::kHostTextFile, h.line, true});
+  return all;
+}
+
+// The counts of the scheme, over the host's texts as the host ships them: the
+// pack's own texts are free to change within the rules, so a count of them
+// would hold a translator's edit to today's text. The field labels are a kind.
 TEST(Conventions, CatalogueCountsMatchTheScheme) {
   auto directive = [](std::string_view which) {
     return [which](std::u16string_view t) {
@@ -289,7 +299,6 @@ TEST(Conventions, CatalogueCountsMatchTheScheme) {
        allowed("EmptyText")},
       {"texts ending in a full stop", 32, ends(u"."), {"GetTrDlg"}, allowed("FullStop")},
       {"texts ending in \" ?\"", 19, ends(u" ?"), {"GetTrDlg"}, {}},
-      {"field labels, ending in \" :\"", 35, ends(u" :"), {"GetTrLbl", "GetTrlLbl"}, {}},
       {"texts beginning in lower case",
        20,
        [](std::u16string_view t) {
@@ -306,13 +315,21 @@ TEST(Conventions, CatalogueCountsMatchTheScheme) {
       {"%f directives", 6, directive("f"), {}, passed("f")},
       {"%.2f directives", 5, directive(".2f"), {}, passed("f2")},
   };
+  const std::vector<Entry> record = host_record();
   for (const Figure& f : figures) {
     int found = 0;
-    for (const Entry& e : catalogue::compiled())
+    for (const Entry& e : record)
       found += f.count(e.text);
     if (found != f.expected)
-      ADD_FAILURE() << why(f, found);
+      ADD_FAILURE() << why(f, found, record);
   }
+  std::string labels;
+  for (const Entry& e : catalogue::compiled())
+    if (e.kind == catalogue::Kind::FieldLabel)
+      labels.append(labels.empty() ? "" : ", ").append(listed(e));
+  EXPECT_EQ(std::ranges::count(catalogue::compiled(), catalogue::Kind::FieldLabel, &Entry::kind),
+            35)
+      << "the field labels: " << labels;
 
   const Entry* longest = &catalogue::compiled().front();
   for (const Entry& e : catalogue::compiled())

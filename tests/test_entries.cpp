@@ -56,9 +56,10 @@ TEST(Entries, CutsAtTheCount) {
       {"GetTrCode", 3, u"ET"},
       {"GetCompatibility", 1, u"2"},
       {"GetCompatibility", 3, u"2.0"},
-      {"GetTrDate", 5, u"15/09"},
-      {"GetTrDate", 10, u"15/09/2005"},
-      {"GetTrDate", 11, u"15/09/2005"},
+      // the date is a release fact, whichever day the tables give
+      {"GetTrDate", 5, catalogue::compiled_entry("GetTrDate")->text.substr(0, 5)},
+      {"GetTrDate", 10, catalogue::compiled_entry("GetTrDate")->text},
+      {"GetTrDate", 11, catalogue::compiled_entry("GetTrDate")->text},
       {"GetTrVersion", 9, ZEVIK_VERSION_TEXT},
       {"GetTrCharset", 100, u""},
       {"GetTrDefaultFont", 100, u""},

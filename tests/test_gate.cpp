@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lib/catalogue/host_texts.h"
+#include "lib/text/notation.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
@@ -37,10 +38,13 @@ void expect_one_line_each(const std::string& out) {
 
 struct Planted {
   const char* what;
-  std::string key;      // whose table line changes
-  std::string from, to; // in that line
-  int status;           // of packtool check
-  std::string finding;  // a fragment of the finding at the key's line; empty for none
+  std::string key; // whose table line changes
+  // `from` in that line becomes `to`; with no `from`, `to` is the whole text,
+  // in which {} stands for the text the table has now (a text of the pack's
+  // own, free to change, is never assumed)
+  std::string from, to;
+  int status;          // of packtool check
+  std::string finding; // a fragment of the finding at the key's line; empty for none
 };
 
 // The mistakes of the issue, planted one at a time on a copy of the sources:
@@ -53,11 +57,11 @@ TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
        "but the table has \"Laius\": write the host's text back"},
       {"an accelerator lost", "GetDlgYes", "u\"&Jah\"", "u\"Jah\"", 1,
        "GetDlgYes: the host fixes this text as \"&Jah\""},
-      {"a date that is no day", "GetTrDate", "15/09/2005", "31/02/2005", 1,
+      {"a date that is no day", "GetTrDate", "", "31/02/2005", 1,
        "GetTrDate: \"31/02/2005\" is no day of the calendar"},
-      {"a version of another form", "GetTrVersion", "u\"1.5\"", "u\"1.5/../x\"", 1,
+      {"a version of another form", "GetTrVersion", "", "1.5/../x", 1,
        "GetTrVersion: \"1.5/../x\" is not two numbers of at most four digits"},
-      {"a version of five digits", "GetTrVersion", "u\"1.5\"", "u\"12345.1\"", 1,
+      {"a version of five digits", "GetTrVersion", "", "12345.1", 1,
        "GetTrVersion: \"12345.1\" is not two numbers"},
       {"a code that is not the module's", "GetTrCode", "u\"ET\"", "u\"EN\"", 1,
        "GetTrCode: the host fixes this text as \"ET\""},
@@ -65,38 +69,47 @@ TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
        "GetCompatibility: the host fixes this text as \"2.0\""},
       {"a host's text changed to one of the same length", "GetTrMnuFile", "u\"Fail\"", "u\"Faiz\"",
        1, "but the table has \"Faiz\": write the host's text back"},
-      {"a word no dictionary knows", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildji", 1,
+      {"a word no dictionary knows", "GetTrMnuNew", "", "{} pildji", 1,
        "GetTrMnuNew: unknown word \"pildji\""},
-      {"a leap day of a year that is none", "GetTrDate", "15/09/2005", "29/02/1900", 1,
+      {"a leap day of a year that is none", "GetTrDate", "", "29/02/1900", 1,
        "GetTrDate: \"29/02/1900\" is no day of the calendar"},
-      {"a leap day of a leap year", "GetTrDate", "15/09/2005", "29/02/2000", 0, ""},
-      {"a new credit", "GetTrTranslation", "u\"Mari Maasikas\"", "u\"Jaan Tamm\"", 0, ""},
+      {"a leap day of a leap year", "GetTrDate", "", "29/02/2000", 0, ""},
+      {"a new credit", "GetTrTranslation", "", "Jaan Tamm", 0, ""},
+      {"a credit with the letters of a name", "GetTrTranslation", "", "Žanna Šmidt, Jürgen Ødegård",
+       0, ""},
       {"a trigraph", "GetTrDlgPath1", "sulgema!\"", "sulgema!?\?/\"", 1,
        "GetTrDlgPath1: the text holds ?\?/, which the compiler reads as a trigraph: write ?\\?/"},
       {"a line feed in a shared text", "GetTrBtnOk", "u\"OK\"", "u\"O\\nK\"", 1,
        "GetTrBtnOk: listed as sharing a text with GetDlgOk"},
       {"a line break in a shared text", "GetTrMnuSelection", "u\"Valik\"", "u\"Va\\rlik\"", 1,
        "but this text is \"Va\\rlik\""},
-      {"a bidirectional control", "GetTrMnuNew", "u\"Uue", "u\"\u202eUue", 1,
+      {"a bidirectional control", "GetTrMnuNew", "", "\u202e{}", 1,
        "the line holds a bidirectional control, \\u202E"},
-      {"a text of ours ending in a space", "GetTrMnuNew", "loomine\"", "loomine \"", 1,
+      {"a text of ours ending in a space", "GetTrMnuNew", "", "{} ", 1,
        "GetTrMnuNew: text ends with a space"},
-      {"a text of ours changed", "GetTrMnuNew", "u\"Uue pildi loomine\"", "u\"Uus pilt\"", 0, ""},
-      {"a new date and version", "GetTrDate", "15/09/2005", "29/02/2024", 0, ""},
-      {"a new version", "GetTrVersion", "u\"1.5\"", "u\"2.10\"", 0, ""},
+      {"a text of ours changed", "GetTrMnuNew", "", "Uus pilt", 0, ""},
+      {"a new date and version", "GetTrDate", "", "29/02/2024", 0, ""},
+      {"a new version", "GetTrVersion", "", "2.10", 0, ""},
   };
   for (const Planted& p : planted) {
     const catalogue::Entry& e = entry_of(p.key);
     const SourceTree tree("gate_planted");
-    std::vector<std::string> lines = lines_of(tree.read(std::string(e.file)));
-    std::string& line = lines.at(e.line - 1);
-    const std::size_t at = line.find(p.from);
-    ASSERT_NE(at, line.npos) << p.what << ": " << p.from << " not in " << line;
-    line.replace(at, p.from.size(), p.to);
-    std::string table;
-    for (const std::string& l : lines)
-      table += l + '\n';
-    tree.write(std::string(e.file), table);
+    if (p.from.empty()) {
+      std::string text = p.to;
+      if (const std::size_t now = text.find("{}"); now != text.npos)
+        text.replace(now, 2, text::notation(e.text, true));
+      tree.set_text(p.key, text);
+    } else {
+      std::vector<std::string> lines = lines_of(tree.read(std::string(e.file)));
+      std::string& line = lines.at(e.line - 1);
+      const std::size_t at = line.find(p.from);
+      ASSERT_NE(at, line.npos) << p.what << ": " << p.from << " not in " << line;
+      line.replace(at, p.from.size(), p.to);
+      std::string table;
+      for (const std::string& l : lines)
+        table += l + '\n';
+      tree.write(std::string(e.file), table);
+    }
 
     const support::Outcome run = support::packtool({"check", tree.root().string()});
     EXPECT_EQ(run.status, p.status) << p.what << "\n" << run.out;
@@ -133,17 +146,17 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   const std::string after_last = std::string(last.file) + ":" + std::to_string(last.line + 1);
-  EXPECT_EQ(run.err,
-            after_last +
-                ": error: GetTrMnuQuarkPlanted: the host does not know this key (Zevik11_ET.def "
-                "lists the host's keys)\n" +
-                position_of(file) + ": error: GetTrMnuFile: text ends with a space\n" +
-                position_of(file) +
-                ": error: GetTrMnuFile: the host fixes this text as \"Fail\" "
-                "(lib/catalogue/host_texts.def:" +
-                std::to_string(host_text("GetTrMnuFile")->line) +
-                "), but the table has \"Fail \": write the host's text back, or name the "
-                "departure and its reason in lib/conventions/departures.def\n");
+  // in table and line order, whichever part of the check found each
+  EXPECT_EQ(run.err, position_of(file) + ": error: GetTrMnuFile: text ends with a space\n" +
+                         position_of(file) +
+                         ": error: GetTrMnuFile: the host fixes this text as \"Fail\" "
+                         "(lib/catalogue/host_texts.def:" +
+                         std::to_string(host_text("GetTrMnuFile")->line) +
+                         "), but the table has \"Fail \": write the host's text back, or name "
+                         "the departure and its reason in lib/conventions/departures.def\n" +
+                         after_last +
+                         ": error: GetTrMnuQuarkPlanted: the host does not know this key "
+                         "(Zevik11_ET.def lists the host's keys)\n");
 }
 
 // The rule files are read from the tree they rule: the advice a finding
@@ -152,8 +165,10 @@ TEST(Gate, TheBuildStepRefusesWhatCheckRefuses) {
 TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
   const struct {
     const char* what;
-    std::string key, table_from, table_to; // planted in the key's line, "" for none
-    std::string rule_file, appended;       // to the end of the rule file
+    // planted in the key's line, "" for none; "*" for the whole text of the pack's
+    // own, which is never assumed
+    std::string key, table_from, table_to;
+    std::string rule_file, appended; // to the end of the rule file
     int status;
     // at the key's line; at the rule file's last line after "@"; as it is after "!"
     std::string finding;
@@ -165,8 +180,8 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
        "lib/conventions/departures.def",
        "DEPART(GetTrMnuFile, u\"Faili\", \"the test's reason\")\n", 1,
        "holds the host's text \"Fail\", but lib/conventions/departures.def:"},
-      {"a shared text listed", "GetTrMnuNew", "u\"Uue pildi loomine\"", "u\"Fail\"",
-       "lib/conventions/shared_texts.def", "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
+      {"a shared text listed", "GetTrMnuNew", "*", "Fail", "lib/conventions/shared_texts.def",
+       "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
       // the host's record is the host's, held to the one the tool was built with
       {"a host's text recorded anew", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
        "lib/catalogue/host_texts.def", "", 1,
@@ -174,7 +189,7 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
            ": GetTrMnuFile: the host's text for GetTrMnuFile is \"Fail\", but this line records "
            "\"Faili\": write the host's text back; a departure is named in "
            "lib/conventions/departures.def"},
-      {"an exception allowed", "GetTrMnuNew", "u\"Uue", "u\"uue", "lib/conventions/exceptions.def",
+      {"an exception allowed", "GetTrMnuNew", "*", "uus pilt", "lib/conventions/exceptions.def",
        "ALLOW(LowerCaseStart, GetTrMnuNew)\n", 0, ""},
       {"a malformed departure", "GetTrMnuFile", "", "", "lib/conventions/departures.def",
        "DEPART(GetTrMnuFile, \"Faili\")\n", 1,
@@ -185,15 +200,16 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
       {"an exception of a rule that takes none", "GetTrMnuFile", "", "",
        "lib/conventions/exceptions.def", "ALLOW(TrailingSpace, GetTrMnuFile)\n", 1,
        "@: no rule is called TrailingSpace that takes exceptions: the rules are IrregularKey, "},
-      {"a word listed", "GetTrMnuNew", "u\"Uue pildi", "u\"Uue pildj", "lib/spell/words.txt",
-       "pildj\n", 0, ""},
+      {"a word listed", "GetTrMnuNew", "*", "Uus pildj", "lib/spell/words.txt", "pildj\n", 0, ""},
       {"a word list line of two words", "GetTrMnuFile", "", "", "lib/spell/words.txt",
        "kaks sõna\n", 1, "@: \"kaks sõna\" is not one word of letters"},
   };
   for (const auto& c : cases) {
     const catalogue::Entry& e = entry_of(c.key);
     const SourceTree tree("gate_rules");
-    if (!c.table_from.empty())
+    if (c.table_from == "*")
+      tree.set_text(c.key, c.table_to);
+    else if (!c.table_from.empty())
       tree.replace(std::string(e.file), c.key + ", " + c.table_from, c.key + ", " + c.table_to);
     if (c.rule_file == "lib/catalogue/host_texts.def")
       tree.replace(c.rule_file, "HOST_TEXT(GetTrMnuFile, u\"Fail\")",

@@ -46,6 +46,22 @@ void edited_po(const SourceTree& tree, const std::string& key, const std::string
   tree.write("Zevik11_ET.po", with_msgstr(tree.read("Zevik11_ET.po"), key, msgstr));
 }
 
+// The entry of `key` in `po`, from its first note to its msgstr.
+std::string entry_of(const std::string& po, const std::string& key) {
+  const std::size_t context = po.find("msgctxt \"" + key + "\"\n");
+  if (context == po.npos)
+    return "";
+  const std::size_t begin = po.rfind("\n\n", context) + 2;
+  return po.substr(begin, po.find("\n\n", context) - begin) + '\n';
+}
+
+// `po` with `from` replaced by `to`, once.
+std::string with(std::string po, const std::string& from, const std::string& to) {
+  const std::size_t at = po.find(from);
+  EXPECT_NE(at, po.npos) << from;
+  return at == po.npos ? po : po.replace(at, from.size(), to);
+}
+
 const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\"";
 
 struct Sample {
@@ -55,6 +71,25 @@ struct Sample {
 };
 
 const Sample kSamples[] = {
+    {"check: a label of another kind given a field label's colon",
+     [](const SourceTree& tree) {
+       tree.set_text("GetTrLblScale", "Mõõtkava :");
+       return packtool(tree, {"check", "."});
+     },
+     false},
+    {"check: a line whose text the host fixes marked as the pack's own",
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry e = tree.source("GetTrMnuOrder");
+       tree.replace(e.file, "HOST(GetTrMnuOrder,", "ENTRY(GetTrMnuOrder,");
+       return packtool(tree, {"check", "."});
+     },
+     false},
+    {"check: a credit with š and ž",
+     [](const SourceTree& tree) {
+       tree.set_text("GetTrTranslation", "Žanna Šmidt");
+       return packtool(tree, {"check", "."});
+     },
+     true},
     {"check: a text of ours ending with a space",
      [](const SourceTree& tree) {
        tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
@@ -82,6 +117,47 @@ const Sample kSamples[] = {
      [](const SourceTree& tree) {
        edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt kihina ");
        return packtool(tree, {"import", "Zevik11_ET.po", "."});
+     },
+     true},
+    {"export: an entry's notes",
+     [](const SourceTree& tree) {
+       support::Outcome exported = packtool(tree, {"export", "."});
+       exported.out = entry_of(exported.out, "GetTrMnuOpenAsLayer");
+       return exported;
+     },
+     true},
+    {"import --dry-run: a template, every entry left alone",
+     [](const SourceTree& tree) {
+       packtool(tree, {"export", "--template", "-o", "Zevik11_ET.pot", "."});
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.pot", "."});
+     },
+     true},
+    {"import --dry-run: the msgid edited instead of the msgstr",
+     [](const SourceTree& tree) {
+       packtool(tree, {"export", "-o", "Zevik11_ET.po", "."});
+       tree.write("Zevik11_ET.po", with(tree.read("Zevik11_ET.po"), "msgid \"Ava pilt kihina\"",
+                                        "msgid \"Ava pilt uue kihina\""));
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
+     },
+     true},
+    {"import --dry-run: an entry copied under another key",
+     [](const SourceTree& tree) {
+       packtool(tree, {"export", "-o", "Zevik11_ET.po", "."});
+       const std::string po = tree.read("Zevik11_ET.po");
+       std::string copy = entry_of(po, "GetTrMnuPlaster");
+       copy = with(with(copy, "\"GetTrMnuPlaster\"", "\"GetTrMnuGrayscale\""), "msgstr \"Kips\"",
+                   "msgstr \"Hallid toonid\"");
+       const std::string original = entry_of(po, "GetTrMnuPlaster");
+       tree.write("Zevik11_ET.po", with(po, original, original + '\n' + copy));
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
+     },
+     true},
+    {"import --dry-run: the table changed since the export",
+     [](const SourceTree& tree) {
+       edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt uue kihina");
+       tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
+                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihiks\"");
+       return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
      },
      true},
     {"import --dry-run: one change",

@@ -20,6 +20,7 @@
 #include "tests/support/report.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
+#include "tests/support/tree_rules.h"
 
 namespace {
 
@@ -35,18 +36,7 @@ std::string host_line(std::string_view key) {
 // Every text the host fixes stands in the catalogue as the host ships it, in
 // the catalogue's order, and no other text is recorded as the host's.
 TEST(HostTexts, TheCatalogueHoldsEveryTextTheHostFixes) {
-  EXPECT_EQ(
-      support::finding_lines(conventions::check_host_texts(catalogue::compiled(), source_rules())),
-      "");
-  std::size_t next = 0;
-  const auto catalogue = catalogue::compiled();
-  for (const catalogue::HostText& h : source_rules().host.texts) {
-    while (next < catalogue.size() && catalogue[next].key != h.key)
-      ++next;
-    ASSERT_LT(next, catalogue.size())
-        << host_line(h.key) << ": " << h.key << " is not in the catalogue after the keys before it";
-    EXPECT_TEXT_EQ(catalogue[next].text, h.text) << report::line_of(h.key);
-  }
+  EXPECT_EQ(support::host_record_breaks(catalogue::compiled(), source_rules()), "");
   // of the 938 catalogue texts, 360 are the pack's own; of the eight identity
   // entries, five are the host's, two keep forms and the credit is free
   EXPECT_EQ(source_rules().host.texts.size(), 583u);

@@ -115,6 +115,41 @@ TEST(PackTool, CheckNamesFileLineKeyAndRuleInAFixtureTable) {
   }
 }
 
+// Findings come table by table and line by line, whichever part of the check
+// found each: a host's text changed (found after every entry's own findings),
+// two slips of the pack's own texts on the lines around it, and a slip in an
+// earlier table.
+TEST(PackTool, CheckSaysItsFindingsInTableAndLineOrder) {
+  const auto catalogue = catalogue::compiled();
+  const auto own = [](const catalogue::Entry& e) { return !e.host && !e.text.empty(); };
+  std::size_t at = 1;
+  while (!(own(catalogue[at - 1]) && catalogue[at].host &&
+           std::string_view(catalogue[at].file).starts_with("catalogue/")))
+    ++at;
+  const catalogue::Entry &first = catalogue[at - 1], &host = catalogue[at];
+  const catalogue::Entry& second = *std::find_if(catalogue.begin() + at, catalogue.end(), own);
+  const catalogue::Entry& earlier = catalogue.front(); // in the first table
+  const SourceTree tree("check_order");
+  for (const catalogue::Entry* e : {&first, &second, &host, &earlier})
+    tree.set_text(std::string(e->key), text::notation(e->text, true) + "  x");
+  const Result run = packtool({"check", "."}, tree.root());
+  std::vector<std::pair<std::size_t, int>> seen; // (the table's place, the line)
+  std::vector<std::string> tables;
+  for (const catalogue::Entry& e : catalogue)
+    if (tables.empty() || tables.back() != e.file)
+      tables.emplace_back(e.file);
+  for (const std::string& line : lines_of(run.out)) {
+    const std::size_t colon = line.find(':'), second_colon = line.find(':', colon + 1);
+    if (second_colon == line.npos)
+      continue; // the count
+    const auto table = std::find(tables.begin(), tables.end(), line.substr(0, colon));
+    ASSERT_NE(table, tables.end()) << line;
+    seen.emplace_back(table - tables.begin(), std::stoi(line.substr(colon + 1)));
+  }
+  EXPECT_GE(seen.size(), 5u) << run.out;
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << run.out;
+}
+
 // A table checked alone, outside any repository, or in it: only its entries.
 TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
   const auto catalogue = catalogue::compiled();

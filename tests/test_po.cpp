@@ -18,6 +18,7 @@
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
 #include "lib/po/po.h"
+#include "lib/po/reading.h"
 #include "lib/po/tree.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -26,6 +27,7 @@
 #include "tests/support/po_files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
+#include "tests/support/tree_rules.h"
 
 namespace {
 
@@ -62,16 +64,17 @@ std::string named_line(const std::string& po, const std::string& message) {
 TEST_F(PoFiles, ExportThenImportLeavesTheTreeByteIdentical) {
   const auto before = support::tree_contents(tree_);
   const std::string po = exported();
+  exported("own.po", false);
   ASSERT_EQ(
       tool({"export", tree_.string(), "--template", "-o", (dir_ / "template.pot").string()}).status,
       0);
-  for (const char* name : {"export.po", "template.pot"}) {
+  for (const char* name : {"export.po", "own.po", "template.pot"}) {
     const Outcome r = imported(support::read_file(dir_ / name), name);
     EXPECT_EQ(r.status, 0) << name << '\n' << r.out << r.err;
     EXPECT_EQ(support::tree_contents(tree_), before) << name;
   }
   // to standard output, later, the same bytes
-  const Outcome r = tool({"export", tree_.string()});
+  const Outcome r = tool({"export", tree_.string(), "--all"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, po);
 }
@@ -170,10 +173,9 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
       {"GetTrFmtOpacity", "#, c-format\n"},
       {"GetTrFmtOpacity", "#. %% is a percent sign shown as it is\n"},
       {"GetTrLblPct", "#, no-c-format\n"},
-      {"GetTrBtnOk",
-       "#. section: Buttons\n#. the host's own text: keep it as the host ships it (an "
-       "import refuses a change unless lib/conventions/departures.def names it)\n#. "
-       "same text as GetDlgOk: keep them the same\n"},
+      {"GetTrBtnOk", "#. the host's own text: keep it as the host ships it (an "
+                     "import refuses a change unless lib/conventions/departures.def names it)\n#. "
+                     "same text as GetDlgOk: keep them the same\n"},
       {"GetTrMnuSave", "#. same text as GetTrStaSaving, GetTrLblSaving: keep them the same\n"},
       {"GetTrLblWidth", "#. field label: ends in \" :\"\n"},
       {"GetTrMnuFile", "#. at most 144 UTF-16 code units\n"},
@@ -195,7 +197,34 @@ TEST_F(PoFiles, ExportCarriesWhatATranslatorNeeds) {
         << block;
     EXPECT_NE(block.find("#: " + where + "\n"), block.npos) << e.key << ":\n" << block;
   }
+  // every entry: its English sense, kind and place, and the caption a sub-menu item completes,
+  // each as its table line gives it
+  for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries) {
+    const std::size_t context = po.find("msgctxt \"" + e.key + "\"\n");
+    if (e.text.empty() || context == po.npos)
+      continue;
+    const std::size_t begin = po.rfind("\n\n", context) + 2;
+    const std::string block = po.substr(begin, context - begin);
+    std::string expected = "#. English: " + e.sense +
+                           "\n#. kind: " + std::string(catalogue::kind_name(e.kind)) +
+                           (e.place.empty() ? "" : "; place: " + e.place) + "\n";
+    if (!e.caption.empty())
+      expected += "#. completes the sub-menu caption " + e.caption + ", " +
+                  text::in_quotes(source(e.caption).text) + "\n";
+    EXPECT_TRUE(block.starts_with(expected))
+        << e.file << ':' << e.line << ": " << e.key << ": expected\n"
+        << expected << "at the start of\n"
+        << block;
+    // whose it is: the host's are marked so, the pack's own so (an identity entry says whose)
+    EXPECT_EQ(block.find("#. the pack's own text: free to change\n") != block.npos,
+              !e.host && e.kind != catalogue::Kind::Identity)
+        << e.file << ':' << e.line << ": " << e.key << ":\n"
+        << block;
+  }
 }
+
+// `text` as a table line writes it, u"..." in the tables' notation.
+std::string literal(std::u16string_view text) { return "u\"" + text::notation(text, true) + "\""; }
 
 TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
   const auto before = support::tree_contents(tree_);
@@ -214,10 +243,10 @@ TEST_F(PoFiles, AnEditLandsOnExactlyItsTableLines) {
     for (std::size_t n = 0; n < was.size(); ++n) {
       const int line = static_cast<int>(n) + 1;
       if (file == made.file && line == made.line)
-        EXPECT_EQ(is[n], replaced(was[n], "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine\""))
+        EXPECT_EQ(is[n], replaced(was[n], literal(made.text), "u\"Uue pildi tegemine\""))
             << file << ':' << line;
       else if (file == blur.file && line == blur.line)
-        EXPECT_EQ(is[n], replaced(was[n], "u\"Tugevam ähmastamine\"", "u\"Tugevam udustamine\""))
+        EXPECT_EQ(is[n], replaced(was[n], literal(blur.text), "u\"Tugevam udustamine\""))
             << file << ':' << line;
       else
         EXPECT_EQ(is[n], was[n]) << file << ':' << line;
@@ -302,8 +331,7 @@ TEST_F(PoFiles, ACrLfTableKeepsItsLineEnds) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   const std::string is = support::read_file(table);
   std::vector<std::string> expected = lines_of(crlf);
-  expected[e.line - 1] =
-      replaced(expected[e.line - 1], "Tugevam ähmastamine\"", "Tugevam udustamine\"");
+  expected[e.line - 1] = replaced(expected[e.line - 1], literal(e.text), "u\"Tugevam udustamine\"");
   std::string joined;
   for (const std::string& line : expected)
     joined += line + '\n';
@@ -315,7 +343,16 @@ TEST_F(PoFiles, FuzzyAndUntranslatedEntriesAreLeftAloneAndListed) {
   std::string po = with_msgstr(exported(), "GetTrMnuFile", "Toimik");
   po = replaced(po, "msgctxt \"GetTrMnuFile\"", "#, fuzzy\nmsgctxt \"GetTrMnuFile\"");
   po = with_msgstr(po, "GetTrMnuOpen", "");
-  const Outcome r = imported(po);
+  // one line says how many; --verbose lists each
+  const Outcome summed = imported(po);
+  EXPECT_EQ(summed.status, 0) << summed.err;
+  EXPECT_EQ(lines_of(summed.out),
+            (std::vector<std::string>{
+                (dir_ / "edited.po").string() +
+                    ": 2 entries left alone (1 with no translation, 1 marked fuzzy; --verbose "
+                    "lists each)",
+                "0 texts changed in 0 tables, 2 left alone, no findings"}));
+  const Outcome r = tool({"import", "--verbose", (dir_ / "edited.po").string(), tree_.string()});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(support::tree_contents(tree_), before);
   for (const auto& [key, why] :
@@ -469,6 +506,10 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   }
 }
 
+constexpr const char* kDoneOrEdited =
+    "the msgstr is the table's text already, the msgid another: done if this file was imported "
+    "before; else the msgid is the text as exported: edit the msgstr, and set the msgid back to ";
+
 // A slip is refused with nothing written; once the PO file is mended it lands,
 // and an import run again, or after one cut short, completes.
 TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
@@ -484,9 +525,19 @@ TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
                                          "GetTrMnuBlurMore", "Tugevam udustamine");
   for (int run = 0; run < 2; ++run) {
     const Outcome r = imported(mended);
+    // run again, each entry says that it is done, or its msgid edited
     EXPECT_EQ(r.status, 0) << run << '\n' << r.out << r.err;
-    EXPECT_EQ(r.out, run == 0 ? "2 texts changed in 2 tables, 0 left alone, no findings\n"
-                              : "0 texts changed in 0 tables, 0 left alone, no findings\n")
+    EXPECT_EQ(r.out, run == 0
+                         ? "2 texts changed in 2 tables, 0 left alone, no findings\n"
+                         : (dir_ / "edited.po").string() + ':' +
+                               std::to_string(named_po_line(mended, "msgid \"Uue pildi")) +
+                               ": GetTrMnuNew: " + kDoneOrEdited + "\"Uue pildi tegemine\" (" +
+                               made.file + ':' + std::to_string(made.line) + ")\n" +
+                               (dir_ / "edited.po").string() + ':' +
+                               std::to_string(named_po_line(mended, "msgid \"Tugevam")) +
+                               ": GetTrMnuBlurMore: " + kDoneOrEdited + "\"Tugevam udustamine\" (" +
+                               blur.file + ':' + std::to_string(blur.line) +
+                               ")\n0 texts changed in 0 tables, 0 left alone, no findings\n")
         << run;
     EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine") << run;
     EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine") << run;
@@ -494,7 +545,8 @@ TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
   // cut short after the first rename: one table new, the other old
   tree_copy_.replace(blur.file, "u\"Tugevam udustamine\"", "u\"Tugevam ähmastamine\"");
   const Outcome rest = imported(mended);
-  EXPECT_EQ(rest.out, "1 text changed in 1 table, 0 left alone, no findings\n") << rest.err;
+  EXPECT_TRUE(rest.out.ends_with("1 text changed in 1 table, 0 left alone, no findings\n"))
+      << rest.out << rest.err;
   EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
 }
 
@@ -504,8 +556,8 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
   const catalogue::SourceEntry made = source("GetTrMnuNew"), blur = source("GetTrMnuBlurMore");
   std::string po = with_msgstr(with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"),
                                "GetTrMnuBlurMore", "Tugevam hägustamine");
-  tree_copy_.replace(made.file, "u\"Uue pildi loomine\"", "u\"Uue pildi koostamine\"");
-  tree_copy_.replace(blur.file, "u\"Tugevam ähmastamine\"", "u\"Tugevam udustamine\"");
+  tree_copy_.set_text("GetTrMnuNew", "Uue pildi koostamine");
+  tree_copy_.set_text("GetTrMnuBlurMore", "Tugevam udustamine");
   const auto before = support::tree_contents(tree_);
   const Outcome r = imported(po);
   EXPECT_EQ(r.status, 1) << r.err;
@@ -514,17 +566,32 @@ TEST_F(PoFiles, EveryConflictIsListedAndAnUneditedEntryKeepsANewerText) {
                                      std::tuple{"GetTrMnuBlurMore", "Tugevam udustamine", blur}})
     EXPECT_NE(r.out.find(std::string(key) + ": the table's text changed since the export, to \"" +
                          now +
-                         "\", neither the msgid nor this msgstr: export again and "
-                         "carry the msgstr over (" +
+                         "\", neither the msgid nor this msgstr: carry the msgstr over "
+                         "(packtool export --template -o Zevik11_ET.pot, msgmerge --previous " +
+                         (dir_ / "edited.po").string() +
+                         " Zevik11_ET.pot -o merged.po, then review what it marks fuzzy and "
+                         "import merged.po) (" +
                          at.file + ':' + std::to_string(at.line) + ")\n"),
               r.out.npos)
         << key << '\n'
         << r.out;
-  // the table took the translation already; the other entry was not edited
-  tree_copy_.replace(made.file, "u\"Uue pildi koostamine\"", "u\"Uue pildi tegemine\"");
-  const Outcome done = imported(with_msgstr(po, "GetTrMnuBlurMore", "Tugevam ähmastamine"));
+  // the table took one translation already, which is said, and the other lands
+  tree_copy_.set_text("GetTrMnuNew", "Uue pildi tegemine");
+  tree_copy_.set_text("GetTrMnuBlurMore", text::utf8(blur.text)); // back as exported
+  const Outcome done = imported(po);
   EXPECT_EQ(done.status, 0) << done.out << done.err;
-  EXPECT_EQ(done.out, "0 texts changed in 0 tables, 0 left alone, no findings\n");
+  EXPECT_NE(done.out.find(": GetTrMnuNew: " + std::string(kDoneOrEdited)), done.out.npos)
+      << done.out;
+  EXPECT_TRUE(done.out.ends_with("\n1 text changed in 1 table, 0 left alone, no findings\n"))
+      << done.out;
+  EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam hägustamine");
+  // an entry not edited keeps a newer table text
+  tree_copy_.set_text("GetTrMnuBlurMore", "Tugevam udustamine");
+  const Outcome kept =
+      imported(with_msgstr(with_msgstr(po, "GetTrMnuBlurMore", text::utf8(blur.text)),
+                           "GetTrMnuNew", text::utf8(made.text)));
+  EXPECT_EQ(kept.status, 0) << kept.out << kept.err;
+  EXPECT_EQ(kept.out, "0 texts changed in 0 tables, 0 left alone, no findings\n");
   EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine");
 }
 
@@ -701,7 +768,7 @@ TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
       {"two changes and an entry left alone",
        with_msgstr(edited, "GetTrMnuOpen", ""),
        0,
-       {"GetTrMnuOpen: left alone: no translation",
+       {"1 entry left alone (1 with no translation; --verbose lists each)",
         "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
         "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
         "2 texts would change in 2 tables, 1 left alone, no findings, nothing written (a dry "
@@ -880,27 +947,29 @@ TEST_F(PoFiles, GuessesForUnknownKeysAreBoundedPerRun) {
 // Export tells a translator which texts are the host's, and no others.
 TEST_F(PoFiles, ExportMarksEveryHostsTextAndNoneOfOurs) {
   const std::string po = exported();
-  const std::string mark = std::string("#. the host's own text: keep it as the host ships it (an "
-                                       "import refuses a change unless ") +
-                           conventions::kDepartureFile + " names it)\n";
-  std::size_t hosts = 0, ours = 0;
-  for (std::size_t at = po.find("\n\n"); at != po.npos; at = po.find("\n\n", at + 2)) {
-    const std::size_t end = po.find("\n\n", at + 2);
-    const std::string block = po.substr(at + 2, end == po.npos ? po.npos : end - at - 2);
-    const std::size_t context = block.find("msgctxt \"");
-    ASSERT_NE(context, block.npos) << block;
-    const std::string key = block.substr(context + 9, block.find('"', context + 9) - context - 9);
-    const bool host = host_text(key) != nullptr;
-    (host ? hosts : ours)++;
-    EXPECT_EQ(block.find(mark) != block.npos, host)
-        << key
-        << (host ? " is the host's text, but its entry lacks\n  "
-                 : " is no text of the host's, but has\n  ")
-        << mark << block;
-  }
+  EXPECT_EQ(support::export_mark_breaks(po, source_rules()), "");
   // both kinds were there to tell apart: the pack's own and its identity entries
+  std::size_t hosts = 0, ours = 0;
+  for (std::size_t at = po.find("\nmsgctxt \""); at != po.npos;
+       at = po.find("\nmsgctxt \"", at + 1))
+    (host_text(po.substr(at + 10, po.find('"', at + 10) - at - 10)) ? hosts : ours)++;
   EXPECT_GT(hosts, 500u);
   EXPECT_GT(ours, 360u);
+
+  // by default, what a translator may change: every text of ours, none of the host's
+  const std::string own = exported("own.po", false);
+  std::size_t written = 0, expected = 0;
+  for (const catalogue::SourceEntry& e : catalogue::read_sources(tree_).entries) {
+    const bool in = own.find("msgctxt \"" + e.key + "\"\n") != own.npos;
+    written += in;
+    const bool may_change = !e.text.empty() && host_text(e.key) == nullptr;
+    expected += may_change;
+    EXPECT_EQ(in, may_change) << e.file << ':' << e.line << ": " << e.key
+                              << (in ? " is the host's text, but the default export has it"
+                                     : " is ours, but the default export lacks it");
+  }
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(support::export_mark_breaks(own, source_rules()), "");
 }
 
 // The identity entries say in the PO file whose each is and its form; the
@@ -945,6 +1014,248 @@ TEST_F(PoFiles, IdentityEntriesSayWhoseTheyAreAndTheImportHoldsWhatCheckHolds) {
     EXPECT_NE(run.out.find(r.finding), std::string::npos) << r.finding << "\nin:\n" << run.out;
     EXPECT_EQ(support::tree_contents(tree_), before) << r.key;
   }
+}
+
+} // namespace
+
+namespace {
+
+// The Windows tool judges a PO file with no tree by the record compiled into
+// it: that record is the tree's own rule files and tables, fact for fact, and
+// a PO file with slips gets the same findings from either.
+TEST(PoCompiledRecord, IsTheTreesOwnAndJudgesAPoFileAsTheTreeDoes) {
+  const po::Tree tree(ZEVIK_SOURCE_DIR), compiled = po::Tree::compiled();
+  ASSERT_EQ(compiled.sources.entries.size(), tree.sources.entries.size());
+  for (std::size_t i = 0; i < tree.sources.entries.size(); ++i) {
+    const catalogue::SourceEntry &a = tree.sources.entries[i], &b = compiled.sources.entries[i];
+    EXPECT_TRUE(a.key == b.key && a.text == b.text && a.file == b.file && a.line == b.line &&
+                a.host == b.host && a.kind == b.kind && a.sense == b.sense && a.place == b.place &&
+                a.caption == b.caption)
+        << a.file << ':' << a.line << ": " << a.key << " is compiled as " << b.file << ':' << b.line
+        << ": " << b.key;
+  }
+  const conventions::Rules &rules = tree.rules, &built = compiled.rules;
+  ASSERT_EQ(built.host.texts.size(), rules.host.texts.size());
+  for (const catalogue::HostText& h : rules.host.texts) {
+    const catalogue::HostText* c = built.host.find(h.key);
+    EXPECT_TRUE(c && c->text == h.text && c->line == h.line)
+        << catalogue::kHostTextFile << ':' << h.line << ": " << h.key << ": "
+        << text::in_quotes(h.text) << " compiled as "
+        << (c ? text::in_quotes(c->text) + " at line " + std::to_string(c->line) : "nothing");
+  }
+  ASSERT_EQ(built.departures.size(), rules.departures.size());
+  for (const conventions::Departure& d : rules.departures) {
+    const conventions::Departure* c = built.departure(d.key);
+    EXPECT_TRUE(c && c->text == d.text && c->reason == d.reason && c->line == d.line)
+        << conventions::kDepartureFile << ':' << d.line << ": " << d.key;
+  }
+  ASSERT_EQ(built.groups.size(), rules.groups.size());
+  for (std::size_t g = 0; g < rules.groups.size(); ++g)
+    EXPECT_TRUE(built.groups[g].keys == rules.groups[g].keys &&
+                built.groups[g].line == rules.groups[g].line)
+        << conventions::kSharedTextFile << ':' << rules.groups[g].line;
+  const catalogue::Rule kRules[] = {
+#define RULE(id, exceptions, words) catalogue::Rule::id,
+#include "lib/catalogue/rules.def"
+#undef RULE
+  };
+  for (const catalogue::Rule rule : kRules)
+    for (const catalogue::SourceEntry& e : tree.sources.entries)
+      EXPECT_EQ(built.allowed(rule, e.key), rules.allowed(rule, e.key))
+          << conventions::kExceptionFile << ": " << catalogue::rule_name(rule) << ' ' << e.key;
+
+  // slips of every kind the import finds, against either record
+  std::string po = po::export_catalogue(ZEVIK_SOURCE_DIR, false, true);
+  po = with_msgstr(po, "GetTrMnuNew", "Uue pildi tegemine ");
+  po = with_msgstr(po, "GetTrMnuFile", "Toimik");
+  po = replaced(po, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"GetTrMnuOpn\"");
+  po = replaced(po, "msgctxt \"GetTrMnuSave\"\nmsgid \"", "msgctxt \"GetTrMnuSave\"\nmsgid \"X");
+  const po::Plan a = po::plan_import(tree, po, "slips.po"),
+                 b = po::plan_import(compiled, po, "slips.po");
+  const auto lines = [](const po::Imported& r) {
+    std::vector<std::string> all;
+    for (const auto* list : {&r.findings, &r.notes, &r.skipped, &r.changes})
+      for (const catalogue::Finding& f : *list)
+        all.push_back(catalogue::finding_line(f));
+    return all;
+  };
+  EXPECT_GE(a.result.findings.size(), 3u);
+  EXPECT_EQ(lines(b.result), lines(a.result));
+  EXPECT_EQ(b.result.tables, a.result.tables);
+}
+
+} // namespace
+
+// What a translator writes in the wrong place is said at its line: an edited
+// msgid, an entry copied under another key; and the advice for a table that
+// changed since the export, followed as it reads, brings the translation back
+// fuzzy, to land once reviewed.
+TEST_F(PoFiles, NothingATranslatorWroteIsDroppedUnsaid) {
+  const std::string base = exported("export.po", false);
+  const catalogue::SourceEntry sort = source("GetTrMnuSort"), plaster = source("GetTrMnuPlaster"),
+                               grey = source("GetTrMnuGrayscale");
+  const std::string sort_text = text::utf8(sort.text), plaster_text = text::utf8(plaster.text);
+  const auto before = support::tree_contents(tree_);
+  const auto block_of = [](const std::string& po, const std::string& key) {
+    const std::size_t at = po.find("msgctxt \"" + key + "\"\n");
+    return po.substr(at, po.find("\n\n", at) - at);
+  };
+  const std::string copy =
+      replaced(replaced(block_of(base, "GetTrMnuPlaster"), "GetTrMnuPlaster", "GetTrMnuGrayscale"),
+               "msgstr \"" + plaster_text + "\"", "msgstr \"Hallid toonid\"");
+  const struct {
+    const char* what;
+    std::string po;
+    int status;
+    std::string starts; // the line the PO file's named line starts with
+    std::string says;   // after "KEY: "
+  } kCases[] = {
+      {"the msgid edited, the msgstr left",
+       replaced(base, "msgid \"" + sort_text + "\"", "msgid \"" + sort_text + "x\""), 0,
+       "msgid \"" + sort_text + "x\"",
+       "GetTrMnuSort: " + std::string(kDoneOrEdited) + text::in_quotes(sort.text) + " (" +
+           sort.file + ':' + std::to_string(sort.line) + ")"},
+      {"an entry copied under another key",
+       replaced(base, "msgctxt \"GetTrMnuPlaster\"\n", copy + "\n\nmsgctxt \"GetTrMnuPlaster\"\n"),
+       1, "msgctxt \"GetTrMnuGrayscale\"",
+       "GetTrMnuGrayscale: this msgid is GetTrMnuPlaster's text: was the entry copied? (" +
+           grey.file + ':' + std::to_string(grey.line) + ")"},
+  };
+  for (const auto& c : kCases) {
+    const Outcome r = imported(c.po);
+    EXPECT_EQ(r.status, c.status) << c.what << '\n' << r.out << r.err;
+    EXPECT_EQ(support::tree_contents(tree_), before) << c.what;
+    std::string line;
+    for (const std::string& l : lines_of(r.out))
+      if (l.find(": " + c.says) != l.npos)
+        line = l;
+    EXPECT_NE(line, "") << c.what << ": expected \"" << c.says << "\" in\n" << r.out;
+    EXPECT_TRUE(named_line(c.po, line).starts_with(c.starts))
+        << c.what << ": " << line << " names " << named_line(c.po, line);
+  }
+
+  // the table changed to a third text; the finding's advice, followed
+  const catalogue::SourceEntry made = source("GetTrMnuNew");
+  const std::string po = with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine");
+  tree_copy_.replace(made.file, "u\"" + text::utf8(made.text) + "\"", "u\"Uue pildi koostamine\"");
+  const Outcome changed = imported(po);
+  EXPECT_EQ(changed.status, 1) << changed.out;
+  const std::string file = (dir_ / "edited.po").string();
+  const std::string advice = "(packtool export --template -o Zevik11_ET.pot, msgmerge --previous " +
+                             file +
+                             " Zevik11_ET.pot -o merged.po, then review what it marks fuzzy and "
+                             "import merged.po)";
+  EXPECT_NE(changed.out.find(advice), changed.out.npos) << changed.out;
+  const fs::path pot = dir_ / "Zevik11_ET.pot", merged = dir_ / "merged.po";
+  ASSERT_EQ(tool({"export", tree_.string(), "--template", "-o", pot.string()}).status, 0);
+  const support::Outcome merging = support::run(
+      {"msgmerge", "--quiet", "--previous", file, pot.string(), "-o", merged.string()});
+  ASSERT_EQ(merging.status, 0) << merging.err;
+  const std::string back = support::read_file(merged);
+  const std::string fuzzy_mark = "#, fuzzy\n#| msgctxt \"GetTrMnuNew\"\n";
+  EXPECT_NE(back.find(fuzzy_mark), back.npos) << block_of(back, "GetTrMnuNew");
+  EXPECT_NE(back.find("msgctxt \"GetTrMnuNew\"\nmsgid \"Uue pildi koostamine\"\n"
+                      "msgstr \"Uue pildi tegemine\"\n"),
+            back.npos)
+      << block_of(back, "GetTrMnuNew");
+  const Outcome fuzzy = tool({"import", merged.string(), tree_.string()});
+  EXPECT_EQ(fuzzy.out, merged.string() +
+                           ": 1 entry left alone (1 marked fuzzy; --verbose lists each)\n" +
+                           "0 texts changed in 0 tables, 1 left alone, no findings\n");
+  const Outcome reviewed =
+      imported(replaced(back, fuzzy_mark, "#| msgctxt \"GetTrMnuNew\"\n"), "merged.po");
+  EXPECT_EQ(reviewed.out, "1 text changed in 1 table, 0 left alone, no findings\n") << reviewed.err;
+  EXPECT_EQ(source("GetTrMnuNew").text, u"Uue pildi tegemine");
+}
+
+namespace {
+
+// The Windows tool reads a PO file with the project's lexer alone. What the
+// lexer takes, libgettextpo must read the same, entry for entry, flags and
+// lines included; what the two would read otherwise, the lexer refuses. The
+// fuzz target holds this on every input; here on its corpus and on the
+// layouts that tell the readers apart.
+TEST(PoReaders, TheLexerAloneTakesOnlyWhatGettextReadsTheSame) {
+  const std::string head = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+  const struct {
+    const char* what;
+    std::string po;
+    bool lexed; // the lexer takes it
+  } kCases[] = {
+      {"a plain entry", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", true},
+      {"fuzzy among flags", head + "#, c-format, fuzzy\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n",
+       true},
+      {"fuzzy unspaced", head + "#,fuzzy\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", true},
+      {"a flag that only starts so",
+       head + "#, fuzzyish\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", true},
+      {"obsolete and previous",
+       head + "#| msgid \"z\"\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n\n"
+              "#~ msgctxt \"O\"\n#~ msgid \"a\"\n#~ msgstr \"b\"\n",
+       true},
+      {"plural forms",
+       head + "msgctxt \"K\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[0] \"b\"\nmsgstr[1] \"c\"\n",
+       true},
+      {"continued strings", head + "msgctxt \"K\"\nmsgid \"\"\n\"a\"\nmsgstr \"b\"\n\"c\"\n", true},
+      {"msgstr twice", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\nmsgstr \"c\"\n", false},
+      {"msgstr first", head + "msgstr \"b\"\nmsgctxt \"K\"\nmsgid \"a\"\n", false},
+      {"no msgstr", head + "msgctxt \"K\"\nmsgid \"a\"\n", false},
+      {"a keyword without its string", head + "msgctxt \"K\"\nmsgid\nmsgstr \"b\"\n", false},
+      {"msgctxt twice", head + "msgctxt \"K\"\nmsgctxt \"L\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+      {"a plural form without plural", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr[0] \"b\"\n",
+       false},
+      {"half obsolete", head + "#~ msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+      {"the same entry twice",
+       head +
+           "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"c\"\n",
+       false},
+      {"a domain", head + "domain \"other\"\nmsgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+      {"plural forms out of order",
+       head + "msgctxt \"K\"\nmsgid \"a\"\nmsgid_plural \"as\"\nmsgstr[1] \"b\"\n", false},
+      {"a comment inside a message", head + "msgctxt \"K\"\nmsgid \"a\"\n# why\nmsgstr \"b\"\n",
+       false},
+      {"a comment before a continuation",
+       head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"b\" # why\n\"c\"\n", false},
+      {"the context separator in a string", head + "msgctxt \"K\"\nmsgid \"a\"\nmsgstr \"x\\49\"\n",
+       false},
+      {"a key not UTF-8", head + "msgctxt \"K\xba\x8d\"\nmsgid \"a\"\nmsgstr \"b\"\n", false},
+  };
+  std::vector<std::pair<std::string, std::string>> inputs;
+  for (const auto& c : kCases)
+    inputs.emplace_back(c.what, c.po);
+  for (const char* folder : {"tests/fuzz/corpus/po", "tests/fuzz/crashes/po"})
+    for (const auto& f : fs::directory_iterator(fs::path(ZEVIK_SOURCE_DIR) / folder))
+      inputs.emplace_back(f.path().string(), support::read_file(f.path()));
+  std::size_t taken = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const auto& [what, po] = inputs[i];
+    std::optional<std::vector<po::PoEntry>> alone;
+    try {
+      alone = po::lexed_entries(po, "t.po");
+    } catch (const catalogue::BadInput&) {
+    }
+    if (i < std::size(kCases)) {
+      EXPECT_EQ(alone.has_value(), kCases[i].lexed) << what;
+    }
+    if (!alone)
+      continue;
+    ++taken;
+    std::vector<po::PoEntry> both;
+    try {
+      both = po::read_entries(po, "t.po");
+    } catch (const catalogue::BadInput& e) {
+      ADD_FAILURE() << what << ": the lexer takes it, libgettextpo's reading refuses: " << e.what();
+      continue;
+    }
+    ASSERT_EQ(alone->size(), both.size()) << what;
+    for (std::size_t n = 0; n < both.size(); ++n) {
+      const po::PoEntry &a = (*alone)[n], &b = both[n];
+      EXPECT_TRUE(a.line == b.line && a.msgid_line == b.msgid_line &&
+                  a.msgstr_line == b.msgstr_line && a.key == b.key && a.msgid == b.msgid &&
+                  a.msgstr == b.msgstr && a.fuzzy == b.fuzzy && a.plural == b.plural)
+          << what << ": entry " << n << " at line " << b.line;
+    }
+  }
+  EXPECT_GT(taken, 10u);
 }
 
 } // namespace

@@ -63,7 +63,7 @@ std::vector<std::string> leftovers(const fs::path& folder) {
 }
 
 TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
-  const std::string po = exported();
+  const std::string po = exported("export.po", false);
   ASSERT_FALSE(po.empty());
   // a pipe gets the bytes; read through an end of the test's own, so that
   // nothing waits for ever should the pipe be replaced instead
@@ -121,7 +121,7 @@ TEST_F(PoAndFiles, ExportWritesWhereverAUnixToolWould) {
 // -o naming standard output or error writes into the descriptor as it is:
 // `>> log` appends, and a pipe takes it, whatever the name's links lead to.
 TEST_F(PoAndFiles, ExportToStandardOutputByNameWritesIntoTheDescriptor) {
-  const std::string po = exported();
+  const std::string po = exported("export.po", false);
   const fs::path log = dir_ / "log", out = dir_ / "out";
   ASSERT_TRUE(support::export_leaves_links_and_devices_alone(tree_.string()))
       << "not naming /dev/stdout: export replaced a link or a device of the test's own";

@@ -315,8 +315,9 @@ TEST(Review, PlantedSubmenuAndFindingStandWhereTheTablesSay) {
   edit_line(tree, kCaption, kind("SubmenuCaption"));
   for (const char* item : kItems)
     edit_line(tree, item, [](std::string line) {
+      // the item may name its caption already; then the line stays as it is
       const std::size_t end = line.rfind(')');
-      if (end != std::string::npos)
+      if (end != std::string::npos && line.find(", GetTrMnuPurge)") == std::string::npos)
         line.insert(end, std::string(", GetTrMnuPurge"));
       return line;
     });

@@ -30,7 +30,7 @@ constexpr const char* kNames[] = {
     "clone",    "catalogue", "lib",       "conventions", "departures", "def",      "build",
     "sh",       "WSL",       "Debian",    "Linuxi",      "txt",        "INSTALL",  "Eesti",
     "Estonian", "Windows",   "Windowsis", "zip",         "bitisele",   "ärge",     "review",
-    "against",  "html"};
+    "against",  "html",      "cmake"};
 
 // As configured for the zip, the version in place of @ZEVIK_VERSION@.
 std::string estonian_half(std::string note) {

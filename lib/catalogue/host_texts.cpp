@@ -10,11 +10,12 @@
 namespace catalogue {
 namespace {
 
+// ends in an empty row, so that a record without a line compiles
 constexpr RecordedText kRecorded[] = {
 #define HOST_TEXT(key, text) {#key, text, __LINE__},
 #include "lib/catalogue/host_texts.def"
 #undef HOST_TEXT
-};
+    {{}, {}, 0}};
 
 // The file that names a departure, as the conventions know it.
 constexpr const char* kDepartures = "lib/conventions/departures.def";
@@ -24,10 +25,20 @@ std::string shown_text(std::u16string_view text) { return '"' + text::notation(t
 } // namespace
 
 HostTexts read_host_texts(const std::filesystem::path& repository) {
-  HostTexts host;
+  std::vector<Finding> problems;
+  std::vector<HostText> texts;
   for (RuleCall& c : read_rule_calls(repository, kHostTextFile, "HOST_TEXT", "ku",
-                                     "HOST_TEXT(Key, u\"text\")", host.problems))
-    host.texts.push_back({std::move(c.arguments[0].name), std::move(c.arguments[1].text), c.line});
+                                     "HOST_TEXT(Key, u\"text\")", problems))
+    texts.push_back({std::move(c.arguments[0].name), std::move(c.arguments[1].text), c.line});
+  HostTexts host = host_texts_of(std::move(texts));
+  problems.insert(problems.end(), host.problems.begin(), host.problems.end());
+  host.problems = std::move(problems);
+  return host;
+}
+
+HostTexts host_texts_of(std::vector<HostText> texts) {
+  HostTexts host;
+  host.texts = std::move(texts);
   std::vector<std::size_t>& order = host.by_key;
   for (std::size_t i = 0; i < host.texts.size(); ++i)
     order.push_back(i);
@@ -42,12 +53,15 @@ HostTexts read_host_texts(const std::filesystem::path& repository) {
   return host;
 }
 
-std::span<const RecordedText> recorded_host_texts() { return kRecorded; }
+std::span<const RecordedText> recorded_host_texts() {
+  return std::span(kRecorded, std::size(kRecorded) - 1);
+}
 
 std::vector<Finding> departures_from_record(const HostTexts& tree) {
   std::vector<Finding> found;
   std::size_t lacked = 0;
-  for (const RecordedText& r : kRecorded) {
+  const std::span<const RecordedText> record = recorded_host_texts();
+  for (const RecordedText& r : record) {
     const HostText* h = tree.find(r.key);
     const std::string key(r.key);
     if (!h) {
@@ -65,7 +79,7 @@ std::vector<Finding> departures_from_record(const HostTexts& tree) {
                            ": write the host's text back; a departure is named in " + kDepartures});
     }
   }
-  if (lacked == std::size(kRecorded) && lacked > 1)
+  if (lacked == record.size() && lacked > 1)
     return {{"", kHostTextFile, 1, Rule::HostText,
              "the file records none of the host's " + std::to_string(lacked) +
                  " texts: put the release's lines back; a departure is named in " + kDepartures}};

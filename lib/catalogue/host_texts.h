@@ -37,6 +37,10 @@ struct HostTexts {
 // Reads kHostTextFile of `repository`: HOST_TEXT(Key, u"text") a line.
 HostTexts read_host_texts(const std::filesystem::path& repository);
 
+// The record of `texts`, in the file's order, indexed; a key recorded twice
+// is among its problems.
+HostTexts host_texts_of(std::vector<HostText> texts);
+
 // The host's texts as the release records them, compiled into the tools from
 // kHostTextFile: facts of the host, as its call contract is, which a tree's
 // copy of the file is held to.

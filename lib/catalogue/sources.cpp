@@ -305,6 +305,20 @@ std::vector<Entry> Sources::views() const {
   return all;
 }
 
+void in_table_order(std::vector<Finding>& findings, const Sources& sources) {
+  std::unordered_map<std::string_view, std::size_t> rank;
+  for (const SourceEntry& e : sources.entries)
+    rank.emplace(e.file, rank.size());
+  for (const Finding& f : sources.problems)
+    rank.emplace(f.file, rank.size());
+  for (const Finding& f : findings)
+    rank.emplace(f.file, rank.size());
+  std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
+    const std::size_t ra = rank.at(a.file), rb = rank.at(b.file);
+    return ra != rb ? ra < rb : a.line < b.line;
+  });
+}
+
 Sources read_sources(const fs::path& repository) {
   Sources sources;
   Reader reader(repository, sources);

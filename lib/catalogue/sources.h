@@ -38,6 +38,12 @@ struct Sources {
   std::vector<Entry> views() const;
 };
 
+// Puts `findings` in the order a translator reads the tables: table by table
+// as tables.def includes them, line by line within each; the findings of
+// other files (the key list, the rule files) after them, file by file. Of two
+// at one line, the first found stays first.
+void in_table_order(std::vector<Finding>& findings, const Sources& sources);
+
 // Reads catalogue/tables.def of `repository` and every table it includes,
 // resolving an #include as the compiler does: beside the including file, then
 // from the repository. Throws BadInput if tables.def cannot be read.

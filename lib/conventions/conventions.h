@@ -55,12 +55,19 @@ public:
   explicit Rules(const std::filesystem::path& repository);
   // The given host's texts and departures alone: no exceptions, no groups.
   Rules(catalogue::HostTexts host, std::vector<Departure> departures);
+  // The given rules, each exception a (rule, key).
+  Rules(catalogue::HostTexts host, std::vector<Departure> departures,
+        std::vector<SharedGroup> groups,
+        std::vector<std::pair<catalogue::Rule, std::string>> allowed);
 
 private:
   void index();
   std::vector<std::pair<catalogue::Rule, std::string>> allowances_;          // sorted
   std::vector<std::pair<std::string, std::size_t>> departure_of_, group_of_; // sorted by key
 };
+
+// The rules of the rule files this build compiled: the release's record.
+Rules compiled_rules();
 
 // Every way in which the entries break the conventions; empty when they keep them.
 std::vector<catalogue::Finding> check(std::span<const catalogue::Entry> entries,
@@ -85,6 +92,14 @@ bool is_key_form(const catalogue::Finding& f);
 // the key's text is the pack's own to write, when `text` is the host's text
 // or the departure named for the key; else what is wrong and what to do,
 // quoting both texts. For a release fact, what is wrong with its form.
-std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules);
+//
+// `terms` name the text where it stands: the table's by default; a PO file's
+// msgstr for the import, whose translator mends it there.
+struct TextTerms {
+  std::string_view has = "the table has";                     // "..., but the table has "X""
+  std::string_view write_back = "write the host's text back"; // the mend, with no departure
+};
+std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules,
+                              const TextTerms& terms = {});
 
 } // namespace conventions

@@ -27,7 +27,8 @@ std::string mark_problem(const catalogue::Entry& e, const Rules& rules) {
 
 } // namespace
 
-std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules) {
+std::string host_text_problem(std::string_view key, std::u16string_view text, const Rules& rules,
+                              const TextTerms& terms) {
   if (catalogue::identity_form(key))
     return catalogue::identity_problem(key, text);
   const HostText* host = rules.host.find(key);
@@ -39,8 +40,8 @@ std::string host_text_problem(std::string_view key, std::u16string_view text, co
   if (!departure) {
     if (text == host->text)
       return "";
-    return fixed + ", but the table has " + shown(text) +
-           ": write the host's text back, or name the departure and its reason in " +
+    return fixed + ", but " + std::string(terms.has) + ' ' + shown(text) + ": " +
+           std::string(terms.write_back) + ", or name the departure and its reason in " +
            kDepartureFile;
   }
   const std::string where = at(kDepartureFile, departure->line);
@@ -49,8 +50,8 @@ std::string host_text_problem(std::string_view key, std::u16string_view text, co
   if (text == host->text)
     return "holds the host's text " + shown(host->text) + ", but " + where +
            " names a departure to " + shown(departure->text) + ": take that line out";
-  return fixed + " and " + where + " names the departure " + shown(departure->text) +
-         ", but the table has " + shown(text) + ": write one of the two";
+  return fixed + " and " + where + " names the departure " + shown(departure->text) + ", but " +
+         std::string(terms.has) + ' ' + shown(text) + ": write one of the two";
 }
 
 std::vector<catalogue::Finding> check_host_texts(std::span<const catalogue::Entry> entries,

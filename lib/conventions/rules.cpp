@@ -65,6 +65,15 @@ Rules::Rules(catalogue::HostTexts texts, std::vector<Departure> named)
   index();
 }
 
+Rules::Rules(catalogue::HostTexts texts, std::vector<Departure> named,
+             std::vector<SharedGroup> shared,
+             std::vector<std::pair<catalogue::Rule, std::string>> allowed)
+    : host(std::move(texts)), departures(std::move(named)), groups(std::move(shared)),
+      allowances_(std::move(allowed)) {
+  problems = host.problems;
+  index();
+}
+
 void Rules::index() {
   std::sort(allowances_.begin(), allowances_.end());
   for (std::size_t i = 0; i < departures.size(); ++i)
@@ -84,11 +93,12 @@ std::string shown(std::u16string_view text) {
 }
 
 bool Rules::allowed(catalogue::Rule rule, std::string_view key) const {
-  const auto at =
-      std::lower_bound(allowances_.begin(), allowances_.end(), std::pair(rule, key),
-                       [](const auto& a, const auto& b) {
-                         return std::tie(a.first, a.second) < std::tie(b.first, b.second);
-                       });
+  const auto at = std::lower_bound(allowances_.begin(), allowances_.end(), std::pair(rule, key),
+                                   [](const auto& a, const auto& b) {
+                                     // a key as a view on both sides, which every compiler compares
+                                     return std::pair(a.first, std::string_view(a.second)) <
+                                            std::pair(b.first, std::string_view(b.second));
+                                   });
   return at != allowances_.end() && at->first == rule && at->second == key;
 }
 

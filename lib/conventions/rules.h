@@ -43,8 +43,10 @@ std::string unused_character(char32_t c, std::u16string_view units, std::u16stri
 // of the percent sign.
 std::string arguments_of(std::u16string_view text, bool& any_directive, bool& bad);
 
-// How the text's directives `has` depart from what the host passes.
-std::string placeholder_problem(std::string_view passed, std::string_view has);
+// How the text's directives `has` depart from what the host passes; `text`
+// names the text where it stands.
+std::string placeholder_problem(std::string_view passed, std::string_view has,
+                                std::string_view text = "the text");
 
 // Whether the angle brackets stand only as a pseudo-item, around a placeholder
 // or in the arrow "==>".

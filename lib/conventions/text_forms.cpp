@@ -100,10 +100,11 @@ std::string arguments_of(std::u16string_view text, bool& any_directive, bool& ba
 }
 
 // How the text's directives depart from what the host passes.
-std::string placeholder_problem(std::string_view passed, std::string_view has) {
+std::string placeholder_problem(std::string_view passed, std::string_view has,
+                                std::string_view text) {
   std::vector<std::string_view> want = words(passed), got = words(has);
-  std::string what = "the host passes " + catalogue::in_notation(passed) + ", the text has " +
-                     catalogue::in_notation(has) + ": ";
+  std::string what = "the host passes " + catalogue::in_notation(passed) + ", " +
+                     std::string(text) + " has " + catalogue::in_notation(has) + ": ";
   std::sort(want.begin(), want.end());
   std::sort(got.begin(), got.end());
   if (want == got)

@@ -234,8 +234,13 @@ std::vector<Finding> check(const std::filesystem::path& repository,
                ? std::vector<Finding>{}
                : std::vector<Finding>{{"", kGlossaryFile, 1, Rule::GlossaryRow,
                                        "cannot read the glossary: " + refusal.why}};
+  return check_text(*bytes, entries, host);
+}
+
+std::vector<Finding> check_text(std::string_view bytes, std::span<const catalogue::Entry> entries,
+                                const catalogue::HostTexts& host) {
   Checker checker(entries, host);
-  std::string_view rest = *bytes;
+  std::string_view rest = bytes;
   for (int number = 1; !rest.empty(); ++number) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     std::string l(rest.substr(0, end));

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "lib/catalogue/entry.h"
@@ -24,5 +25,14 @@ inline constexpr const char* kGlossaryFile = "docs/terminology.md";
 std::vector<catalogue::Finding> check(const std::filesystem::path& repository,
                                       std::span<const catalogue::Entry> entries,
                                       const catalogue::HostTexts& host);
+
+// The same, of the glossary `bytes`.
+std::vector<catalogue::Finding> check_text(std::string_view bytes,
+                                           std::span<const catalogue::Entry> entries,
+                                           const catalogue::HostTexts& host);
+
+// The glossary as this build compiled it: the release's, for a tool that
+// judges a PO file with no tree beside it.
+std::string_view compiled();
 
 } // namespace glossary

@@ -50,13 +50,27 @@ std::string host_passes(std::string_view arguments) {
 }
 
 std::string translator_comments(const Tree& catalogue, const catalogue::SourceEntry& e) {
-  std::string lines;
-  if (std::string s = catalogue.section(e); !s.empty())
-    lines += "section: " + s + '\n';
+  // what the text says and where the host shows it, from its table line
+  std::string lines = "English: " + e.sense + '\n';
+  lines += "kind: " + std::string(catalogue::kind_name(e.kind));
+  if (const std::string place = catalogue.section(e); !place.empty())
+    lines += "; place: " + place;
+  lines += '\n';
+  if (!e.caption.empty()) {
+    const catalogue::SourceEntry* caption = catalogue.entry(e.caption);
+    lines += "completes the sub-menu caption " + e.caption +
+             (caption ? ", " + text::in_quotes(caption->text) : std::string()) + '\n';
+  }
   if (const std::string note = catalogue::identity_note(e.key); !note.empty())
     lines += note + '\n';
-  if (const catalogue::HostText* host = catalogue.rules.host.find(e.key)) {
-    if (host->text == e.text)
+  else if (!e.host)
+    lines += "the pack's own text: free to change\n";
+  if (e.host) {
+    const catalogue::HostText* host = catalogue.rules.host.find(e.key);
+    if (!host)
+      lines += "the host's own text, which the host's record lacks (packtool check says what to "
+               "do)\n";
+    else if (host->text == e.text)
       lines += std::string("the host's own text: keep it as the host ships it (an import refuses "
                            "a change unless ") +
                conventions::kDepartureFile + " names it)\n";
@@ -79,7 +93,7 @@ std::string translator_comments(const Tree& catalogue, const catalogue::SourceEn
       list += (list.empty() ? "" : ", ") + k;
     lines += "same text as " + list + ": keep them the same\n";
   }
-  if (e.text.ends_with(u" :"))
+  if (e.kind == catalogue::Kind::FieldLabel)
     lines += "field label: ends in \" :\"\n";
   if (e.text.find(u'\r') != e.text.npos)
     lines += "\\r is a line break\n";
@@ -141,10 +155,14 @@ std::string header(const Tree& catalogue, bool template_only) {
 constexpr const char* kLeftOut =
     "The texts that must stay empty are not in this file: an editor would list them as\n"
     "untranslated for ever. The import leaves them, like any text the file lacks, as they are.";
+constexpr const char* kHostsLeftOut =
+    "\nThe texts the host fixes are not in it either: it holds what a translator may change,\n"
+    "the pack's own texts, the credit and the release facts (packtool export --all writes\n"
+    "every text).";
 
 } // namespace
 
-std::string export_catalogue(const fs::path& repository, bool template_only) {
+std::string export_catalogue(const fs::path& repository, bool template_only, bool all) {
   // never half of an import
   const files::TreeLock lock(repository, false, 60);
   const Tree catalogue(repository);
@@ -155,11 +173,11 @@ std::string export_catalogue(const fs::path& repository, bool template_only) {
   po_message_t head = po_message_create();
   po_message_set_msgid(head, "");
   po_message_set_msgstr(head, fields.c_str());
-  po_message_set_comments(head, kLeftOut);
+  po_message_set_comments(head, all ? kLeftOut : (std::string(kLeftOut) + kHostsLeftOut).c_str());
   po_message_insert(at, head);
   std::size_t written = 1;
   for (const catalogue::SourceEntry& e : catalogue.sources.entries) {
-    if (e.text.empty())
+    if (e.text.empty() || (!all && e.host))
       continue;
     ++written;
     const std::string text = text::utf8(e.text);

@@ -2,17 +2,16 @@
 // tables and the conventions in memory, then written into their table lines.
 #include <algorithm>
 #include <map>
-#include <memory>
 #include <set>
 #include <string_view>
 #include <tuple>
 
 #include "lib/catalogue/finding.h"
+#include "lib/catalogue/host_contract.h"
 #include "lib/catalogue/host_texts.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
-#include "lib/files/locking.h"
-#include "lib/files/replacing.h"
+#include "lib/conventions/rules.h"
 #include "lib/po/po.h"
 #include "lib/po/reading.h"
 #include "lib/po/tree.h"
@@ -25,9 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using catalogue::BadInput;
 using catalogue::SourceEntry;
-
-// How long an import waits for another one into the same tree.
-constexpr int kLockWaitSeconds = 60;
 
 // A translation as a text of the pack, which holds one code unit a
 // character: empty `why` when it is one.
@@ -67,25 +63,52 @@ std::string with_text(std::string_view line, std::string_view body) {
          std::string(line.substr(std::min(close, line.size())));
 }
 
-// A finding of the check in the words of a PO file, whose translator edits
-// a msgstr, not a table line. `msgid_is_hosts` when the msgid is the text
-// the host fixes, so that setting it back mends the finding.
-std::string in_po_terms(std::string problem, bool msgid_is_hosts) {
-  if (problem.starts_with("text "))
-    problem.replace(0, 5, "the msgstr ");
-  const std::pair<std::string_view, std::string_view> kWords[] = {
-      {", but the table has ", ", but the msgstr has "},
-      {", the text has ", ", the msgstr has "},
-      {"write the host's text back", msgid_is_hosts ? "set the msgstr back to its msgid"
-                                                    : "write the host's text into the msgstr"},
-  };
-  for (const auto& [table, po] : kWords)
-    if (const std::size_t at = problem.find(table); at != problem.npos)
-      problem.replace(at, table.size(), po);
-  return problem;
+// A finding of the check on a text the PO file gives, in the words of its
+// translator, who mends a msgstr, not a table line; decided on the rule.
+// `now` is the text as the import would write it.
+std::string in_po_terms(const catalogue::Finding& f, const SourceEntry& e, std::u16string_view now,
+                        const Tree& tree) {
+  if (f.rule == catalogue::Rule::HostText) {
+    const catalogue::HostText* host = tree.rules.host.find(f.key);
+    // when the msgid is the host's text, setting the msgstr back to it mends the finding
+    const bool msgid_is_hosts = host && host->text == e.text;
+    return conventions::host_text_problem(
+        f.key, now, tree.rules,
+        {"the msgstr has", msgid_is_hosts ? "set the msgstr back to its msgid"
+                                          : "write the host's text into the msgstr"});
+  }
+  if (f.rule == catalogue::Rule::Placeholders)
+    if (const catalogue::HostCall* call = catalogue::host_call(f.key)) {
+      bool any = false, bad = false;
+      return conventions::placeholder_problem(
+          call->arguments, conventions::arguments_of(now, any, bad), "the msgstr");
+    }
+  // the rules of a text's form name it "text", which is here the msgstr
+  if (f.problem.starts_with("text "))
+    return "the msgstr " + f.problem.substr(5);
+  return f.problem;
 }
 
 catalogue::Position table_line(const SourceEntry& e) { return {e.file, e.line}; }
+
+// The first key in source order whose table text is a given text, so that a
+// msgid copied from another entry is named as such.
+class KeyOfText {
+public:
+  explicit KeyOfText(const Tree& tree) {
+    for (const SourceEntry& e : tree.sources.entries)
+      first_.emplace(text::utf8(e.text), e.key);
+  }
+  // Null unless `msgid` is the text of a key other than `key`.
+  const std::string* key_of(const std::string& msgid, std::string_view key) const {
+    const auto found = first_.find(msgid);
+    return found == first_.end() || found->second == key || msgid.empty() ? nullptr
+                                                                          : &found->second;
+  }
+
+private:
+  std::map<std::string, std::string, std::less<>> first_;
+};
 
 // A text in quotes, cut where it is far beyond any the host shows.
 std::string shown_text(std::u16string_view t) {
@@ -141,10 +164,14 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   const std::vector<PoEntry> entries = read_entries(bytes, shown);
   Plan plan;
   Imported& result = plan.result;
+  result.shown = shown;
   std::vector<Change> changes;
   std::map<std::string, int, std::less<>> taken; // key -> its msgstr line, for a text taken
   std::set<std::string, std::less<>> seen;
   catalogue::KeyGuesser guesser(tree.host);
+  const KeyOfText texts(tree);
+  // entries whose msgstr the table holds while their msgid is another text
+  std::vector<const PoEntry*> done;
   for (const PoEntry& p : entries) {
     const auto finding = [&](int line, std::string problem, const SourceEntry* e = nullptr,
                              catalogue::Rule rule = catalogue::Rule::PoEntry) {
@@ -180,6 +207,7 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     if (p.msgstr.empty() && e.text.empty())
       continue; // an empty text by design, nothing to translate
     if (p.msgstr.empty() || p.fuzzy) {
+      result.fuzzy += !p.msgstr.empty();
       result.skipped.push_back(
           {key, shown, p.line, catalogue::Rule::Note,
            std::string("left alone: ") + (p.msgstr.empty() ? "no translation" : "marked fuzzy")});
@@ -191,19 +219,44 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       finding(p.msgstr_line, why, &e);
       continue;
     }
-    // a repeated import, or one cut short, finds its text already there; an
-    // entry not edited leaves a newer table text as it is
-    const bool same = text == e.text || p.msgstr == p.msgid;
-    if (!same && p.msgid != text::utf8(e.text)) {
-      finding(p.msgstr_line,
-              "the table's text changed since the export, to " + text::in_quotes(e.text) +
-                  ", neither the msgid nor this msgstr: export again and carry the msgstr over",
-              &e);
+    // an entry not edited (its msgstr still its msgid) leaves a newer table
+    // text as it is; any other msgid than the table's text is a word
+    const bool edited = p.msgstr != p.msgid;
+    if (edited && p.msgid != text::utf8(e.text)) {
+      if (const std::string* other = texts.key_of(p.msgid, key)) {
+        finding(p.line, "this msgid is " + *other + "'s text: was the entry copied?", &e);
+      } else if (text == e.text) {
+        done.push_back(&p);
+      } else {
+        finding(p.msgstr_line,
+                "the table's text changed since the export, to " + text::in_quotes(e.text) +
+                    ", neither the msgid nor this msgstr: carry the msgstr over (packtool "
+                    "export --template -o Zevik11_ET.pot, msgmerge --previous " +
+                    shown +
+                    " Zevik11_ET.pot -o merged.po, then review what it marks fuzzy and "
+                    "import merged.po)",
+                &e);
+      }
       continue;
     }
+    const bool same = text == e.text || !edited;
     taken.emplace(key, p.msgstr_line);
     if (!same)
       changes.push_back({&e, std::move(text), p.msgstr_line});
+  }
+
+  // Such an entry was imported before (an import run again, or one cut
+  // short), or its msgid was edited: the file cannot tell which, and an
+  // import must complete when run again, so it is a note, never dropped unsaid.
+  for (const PoEntry* p : done) {
+    const SourceEntry& e = *tree.entry(*p->key);
+    result.notes.push_back(
+        {e.key, shown, p->msgid_line, catalogue::Rule::Note,
+         "the msgstr is the table's text already, the msgid another: done if this file was "
+         "imported before; else the msgid is the text as exported: edit the msgstr, and set the "
+         "msgid back to " +
+             text::in_quotes(e.text),
+         table_line(e)});
   }
 
   // the tree as it would be, checked as packtool check checks it; a finding
@@ -219,10 +272,12 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
       result.findings.push_back(f);
       continue;
     }
-    const catalogue::HostText* host = tree.rules.host.find(f.key);
-    result.findings.push_back({f.key, shown, in_po->second, f.rule,
-                               in_po_terms(f.problem, host && host->text == e->text),
-                               catalogue::Position{f.file, f.line}});
+    const auto changed =
+        std::find_if(changes.begin(), changes.end(), [&](const Change& c) { return c.entry == e; });
+    result.findings.push_back(
+        {f.key, shown, in_po->second, f.rule,
+         in_po_terms(f, *e, changed == changes.end() ? e->text : changed->text, tree),
+         catalogue::Position{f.file, f.line}});
   }
   // by the PO's line, the tables' own findings after
   std::stable_sort(result.findings.begin(), result.findings.end(),
@@ -234,7 +289,12 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
   for (const Change& c : changes)
     result.changes.push_back({c.entry->key, shown, c.po_line, catalogue::Rule::Note,
                               shown_text(c.entry->text) + " → " + shown_text(c.text)});
-  plan.rewritten = rewrite(std::move(changes), tree);
+  // the release's compiled record has no tables to rewrite: a dry run names them
+  std::set<std::string> named;
+  for (const Change& c : changes)
+    named.insert(c.entry->file);
+  if (!tree.tables.empty())
+    plan.rewritten = rewrite(std::move(changes), tree);
   if (result.findings.empty() && !plan.rewritten.empty()) {
     std::vector<SourceEntry> would_be = tree.sources.entries;
     for (const auto& [i, text] : in_place)
@@ -247,92 +307,14 @@ Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& sh
     for (const auto& [name, out] : plan.rewritten)
       read_back(tree, name, out, by_table[name]);
   }
-  for (const auto& [name, out] : plan.rewritten)
-    result.tables.push_back(name);
+  result.tables.assign(named.begin(), named.end());
   return plan;
 }
 
-namespace {
-
-// A table by the repository's name for it, or as it is when outside.
-std::string named(const fs::path& path, const fs::path& root) {
-  const fs::path inside = path.lexically_relative(root);
-  return files::utf8_of(inside.empty() || *inside.begin() == ".." ? path : inside);
-}
-
-std::string listed(const std::vector<std::string>& names) {
-  std::string all;
-  for (const std::string& n : names)
-    all += (all.empty() ? "" : ", ") + catalogue::shown_file(n);
-  return all;
-}
-
-// Each replacement renamed into place in turn. Should one fail, those before
-// it are put back with the tables' old bytes; what cannot be put back is
-// named, so that a half import is never reported as a plain failure.
-void commit_all(std::vector<std::pair<std::string, std::unique_ptr<files::Replacement>>>& all,
-                const Tree& tree) {
-  std::vector<std::string> renamed;
-  for (auto& [name, replacement] : all) {
-    try {
-      replacement->commit();
-      renamed.push_back(name);
-    } catch (const files::WriteError& failed) {
-      if (renamed.empty())
-        throw;
-      std::vector<std::string> stuck;
-      for (const std::string& back : renamed) {
-        try {
-          files::Replacement old(tree.root / files::path_of(back));
-          old.write(tree.tables.at(back).bytes);
-          old.commit();
-        } catch (const files::WriteError&) {
-          stuck.push_back(back);
-        }
-      }
-      if (stuck.empty())
-        throw files::WriteError(std::string(failed.what()) + "; " + listed(renamed) +
-                                ", already renamed in, put back as it was: nothing was imported");
-      throw files::WriteError(std::string(failed.what()) +
-                              "; half imported: these tables hold the new texts and could not "
-                              "be put back: " +
-                              listed(stuck) + "; every other table is as it was");
-    }
-  }
-}
-
-} // namespace
-
-Imported import_catalogue(const fs::path& file, const std::string& shown,
-                          const fs::path& repository, bool dry_run) {
+Imported check_po(const fs::path& file, const std::string& shown, const Tree& tree) {
   // a file name is outside text too
   const std::string name = catalogue::shown_file(shown);
-  const std::string bytes = read_whole(file, name);
-  // a dry run reads as an export does: never half of an import
-  const files::TreeLock lock(repository, !dry_run, kLockWaitSeconds);
-  const Tree tree(repository);
-  Plan plan = plan_import(tree, bytes, name);
-  if (!plan.result.findings.empty())
-    return std::move(plan.result);
-  // what an import killed before its renames left is ours to remove, under
-  // the lock, within the tree, and only what no live writer holds
-  for (const auto& [table, unused] : tree.tables)
-    for (const fs::path& left :
-         files::remove_leftovers(tree.root / files::path_of(table), tree.root, dry_run))
-      plan.result.removed.push_back(named(left, tree.root));
-  if (dry_run) {
-    for (const auto& [table, out] : plan.rewritten)
-      files::expect_replaceable(tree.root / files::path_of(table));
-    return std::move(plan.result);
-  }
-  // every table written in full before the first is renamed into place
-  std::vector<std::pair<std::string, std::unique_ptr<files::Replacement>>> replacements;
-  for (const auto& [table, out] : plan.rewritten) {
-    replacements.emplace_back(table, std::make_unique<files::Replacement>(tree.root / table));
-    replacements.back().second->write(out);
-  }
-  commit_all(replacements, tree);
-  return std::move(plan.result);
+  return std::move(plan_import(tree, read_whole(file, name), name).result);
 }
 
 } // namespace po

@@ -14,18 +14,24 @@ namespace po {
 
 struct Tree;
 
-// The whole catalogue of `repository`, in source order, as PO (a POT with
-// empty translations when `template_only`), in memory. Throws
+// The catalogue of `repository`, in source order, as PO (a POT with empty
+// translations when `template_only`), in memory: what a translator may
+// change, or with `all` every text, the host's marked. Throws
 // catalogue::BadInput when the tables do not read cleanly or libgettextpo
 // cannot write it whole.
-std::string export_catalogue(const std::filesystem::path& repository, bool template_only);
+std::string export_catalogue(const std::filesystem::path& repository, bool template_only,
+                             bool all = false);
 
 struct Imported {
   std::size_t changed = 0;         // entries whose text the PO changes
   std::vector<std::string> tables; // tables rewritten (or to be), relative to the repository
+  std::string shown;               // the PO file, as its findings name it
   std::vector<catalogue::Finding> skipped; // at the PO's line: "left alone: why"
+  std::size_t fuzzy = 0;                   // of those skipped, the ones marked fuzzy
   // at the PO's line, then the table's; none, or nothing is written
   std::vector<catalogue::Finding> findings;
+  // at the PO's line: what the file says that the import does not take, and why
+  std::vector<catalogue::Finding> notes;
   // each text the PO changes, at its msgstr line: ""OLD" → "NEW"", by PO line
   std::vector<catalogue::Finding> changes;
   // the temporary tables that killed imports left, removed (or to be), as
@@ -42,6 +48,10 @@ struct Plan {
   std::map<std::string, std::string> rewritten; // table -> its new bytes
 };
 Plan plan_import(const Tree& tree, std::string_view bytes, const std::string& shown);
+
+// What an import of the PO `file` would make of `tree`, as a dry run does,
+// without a lock: for the Windows tool, which writes no tree.
+Imported check_po(const std::filesystem::path& file, const std::string& shown, const Tree& tree);
 
 // Imports the PO `file` into `repository` holding the tree's lock from the
 // first read to the last rename: every changed table written in full, then

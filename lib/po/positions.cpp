@@ -31,13 +31,20 @@ public:
       if (c == '"') {
         if (!field_ || !string())
           return std::nullopt;
+        strings_ = true;
       } else if (word_char(c)) {
-        if (!keyword())
+        // every keyword has its string, and every keyword of a message stands
+        // on "#~" lines or none does
+        if ((last_ != Last::kNone && !strings_) || !keyword() ||
+            out_.back().obsolete != obsolete_line_)
           return std::nullopt;
+        strings_ = false;
       } else {
         return std::nullopt;
       }
     }
+    if (broken_ || (last_ != Last::kNone && (!strings_ || !complete())))
+      return std::nullopt;
     return std::move(out_);
   }
 
@@ -57,8 +64,18 @@ private:
         at_ += 2;
         obsolete_line_ = true;
       } else if (c == '#') {
+        // gettext reads a comment as a token of its own: one inside a message,
+        // or between a string and its continuation, is a syntax error there
+        if (last_ != Last::kNone && (!complete() || !strings_)) {
+          broken_ = true;
+          return false;
+        }
+        field_ = nullptr;
+        const std::size_t begin = at_;
         while (at_ < in_.size() && in_[at_] != '\n')
           ++at_;
+        if (at_ > begin + 1 && in_[begin + 1] == ',')
+          flags(in_.substr(begin + 2, at_ - begin - 2));
       } else {
         return true;
       }
@@ -66,43 +83,73 @@ private:
     return false;
   }
 
+  // "#, fuzzy, c-format": the flags of the message that follows.
+  void flags(std::string_view list) {
+    for (std::size_t at = 0; at < list.size();) {
+      while (at < list.size() && (list[at] == ',' || space(list[at])))
+        ++at;
+      const std::size_t begin = at;
+      while (at < list.size() && list[at] != ',' && !space(list[at]))
+        ++at;
+      if (list.substr(begin, at - begin) == "fuzzy")
+        fuzzy_ = true;
+    }
+  }
+
+  // Whether the message read last has its translation.
+  bool complete() const { return last_ == Last::kString || last_ == Last::kPluralString; }
+
   bool keyword() {
     const std::size_t begin = at_;
     while (at_ < in_.size() && word_char(in_[at_]))
       ++at_;
     const std::string_view word = in_.substr(begin, at_ - begin);
-    if (word == "msgctxt") {
+    const bool next = last_ == Last::kNone || complete();
+    if (word == "msgctxt" && next) {
       start();
       out_.back().has_context = true;
       field_ = &out_.back().context;
-    } else if (word == "msgid") {
+      last_ = Last::kContext;
+    } else if (word == "msgid" && (next || last_ == Last::kContext)) {
       if (last_ != Last::kContext)
         start();
+      out_.back().id_line = line_;
       field_ = &out_.back().id;
-    } else if (word == "msgid_plural" && !out_.empty()) {
+      last_ = Last::kId;
+    } else if (word == "msgid_plural" && last_ == Last::kId) {
       out_.back().plural = true;
       field_ = &ignored_;
-    } else if (word == "msgstr" && !out_.empty()) {
+      last_ = Last::kPlural;
+    } else if (word == "msgstr" &&
+               (last_ == Last::kId || last_ == Last::kPlural || last_ == Last::kPluralString)) {
       if (!out_.back().str_line)
         out_.back().str_line = line_;
       // msgstr[N]: a plural form, which the caller refuses
       std::size_t i = at_;
       while (i < in_.size() && (in_[i] == ' ' || in_[i] == '\t'))
         ++i;
-      if (i < in_.size() && in_[i] == '[') {
-        const std::size_t close = in_.find(']', i);
-        if (close == in_.npos)
+      const bool form = i < in_.size() && in_[i] == '[';
+      if (form != (last_ != Last::kId))
+        return false;
+      if (form) {
+        // the forms are numbered from 0, one after another, as gettext wants them
+        std::size_t close = i + 1, number = 0;
+        while (close < in_.size() && in_[close] >= '0' && in_[close] <= '9' && number < 1000)
+          number = number * 10 + static_cast<std::size_t>(in_[close++] - '0');
+        const std::size_t expected = last_ == Last::kPlural ? 0 : forms_;
+        if (close == i + 1 || close >= in_.size() || in_[close] != ']' || number != expected)
           return false;
+        forms_ = number + 1;
         at_ = close + 1;
-        out_.back().plural = true;
         field_ = &ignored_;
+        last_ = Last::kPluralString;
       } else {
         field_ = &out_.back().str;
+        last_ = Last::kString;
       }
     } else {
       return false;
     }
-    last_ = word == "msgctxt" ? Last::kContext : Last::kOther;
     return true;
   }
 
@@ -110,6 +157,8 @@ private:
     out_.emplace_back();
     out_.back().line = line_;
     out_.back().obsolete = obsolete_line_;
+    out_.back().fuzzy = fuzzy_;
+    fuzzy_ = false;
   }
 
   // A string, decoded into the current field.
@@ -152,6 +201,9 @@ private:
         return false;
       }
     }
+    // gettext refuses the byte that separates a context from its msgid (EOT), in any spelling
+    if (to.find('\x04', was) != to.npos)
+      return false;
     Scanned& m = out_.back();
     if (!m.nul_line && to.find('\0', was) != to.npos && field_ != &ignored_)
       m.nul_line = line;
@@ -159,12 +211,17 @@ private:
     return true;
   }
 
-  enum class Last { kNone, kContext, kOther };
+  // the keyword read last
+  enum class Last { kNone, kContext, kId, kPlural, kString, kPluralString };
 
   std::string_view in_;
   std::size_t at_ = 0;
   int line_ = 1;
   bool obsolete_line_ = false;
+  bool fuzzy_ = false;    // flags read for the next message
+  bool broken_ = false;   // a comment stood inside a message
+  bool strings_ = false;  // the keyword read last has a string
+  std::size_t forms_ = 0; // plural forms read of the message
   Last last_ = Last::kNone;
   std::string* field_ = nullptr;
   std::string ignored_;

@@ -2,7 +2,9 @@
 #include "lib/po/tree.h"
 
 #include "lib/catalogue/finding.h"
+#include "lib/conventions/tree.h"
 #include "lib/files/files.h"
+#include "lib/glossary/glossary.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
 #include "lib/verdict/verdict.h"
@@ -72,12 +74,40 @@ Tree::Tree(const fs::path& repository) : root(repository), rules(repository) {
   }
 }
 
+Tree::Tree(catalogue::Sources compiled, conventions::Rules compiled_rules)
+    : sources(std::move(compiled)), rules(std::move(compiled_rules)) {
+  host.read = true;
+  for (std::size_t i = 0; i < sources.entries.size(); ++i) {
+    index.emplace(sources.entries[i].key, i);
+    // the build refuses a catalogue whose keys are not the host's
+    host.keys.push_back({sources.entries[i].key, 0});
+  }
+}
+
+Tree Tree::compiled() {
+  catalogue::Sources sources;
+  for (const catalogue::Entry& e : catalogue::compiled())
+    sources.entries.push_back({std::string(e.key), std::u16string(e.text), std::string(e.file),
+                               e.line, e.host, e.kind, std::string(e.sense), std::string(e.place),
+                               std::string(e.caption)});
+  return Tree(std::move(sources), conventions::compiled_rules());
+}
+
 std::string Tree::section(const catalogue::SourceEntry& e) const { return e.place; }
 
 std::vector<catalogue::Finding> Tree::findings(const Changes& changes) const {
   catalogue::Sources would_be{sources.entries, {}};
   for (const auto& [i, text] : changes)
     would_be.entries.at(i).text = text;
+  // the compiled record holds the glossary but no word list: the spelling is a
+  // tree's, as on Windows
+  if (root.empty()) {
+    std::vector<catalogue::Finding> found = conventions::check_sources(root, would_be, rules);
+    for (catalogue::Finding& f :
+         glossary::check_text(glossary::compiled(), would_be.views(), rules.host))
+      found.push_back(std::move(f));
+    return found;
+  }
   return verdict::check_sources(root, would_be, rules);
 }
 

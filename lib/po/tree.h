@@ -41,7 +41,14 @@ struct Tree {
   catalogue::HostKeys host;
   conventions::Rules rules; // as the tree's rule files have them
 
+private:
+  Tree(catalogue::Sources compiled, conventions::Rules compiled_rules);
+
+public:
   explicit Tree(const std::filesystem::path& repository);
+  // The release's own record, compiled into the tool: its catalogue and rules,
+  // no tables to rewrite and no root to read from.
+  static Tree compiled();
 
   // The entry of `key`; null when the tables have none.
   const catalogue::SourceEntry* entry(std::string_view key) const;

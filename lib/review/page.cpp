@@ -350,13 +350,30 @@ std::string html(const Page& page) {
   std::map<std::string, std::vector<const Row*>> in_place;
   std::set<std::string> menu_places;
   std::size_t findings = 0, changed = 0;
+  // an item of a sub-menu stands in its caption's menu, wherever its own
+  // PLACE line puts it ("Filter menu, Blur sub-menu" under "Filter menu")
+  std::map<std::string_view, const Row*> by_key;
+  for (const Row& row : page.rows)
+    by_key.emplace(row.key, &row);
+  const auto home = [&](const Row& row) -> const std::string& {
+    const Row* at = &row;
+    for (std::size_t hops = 0; hops < page.rows.size() && !at->caption.empty(); ++hops) {
+      const auto caption = by_key.find(at->caption);
+      if (caption == by_key.end() || caption->second->kind != Kind::SubmenuCaption)
+        break;
+      at = caption->second;
+    }
+    return at->place;
+  };
   for (const Row& row : page.rows) {
-    auto& rows = in_place[row.place];
+    const std::string& place = home(row);
+    auto& rows = in_place[place];
     if (rows.empty())
-      places.push_back(row.place);
+      places.push_back(place);
     rows.push_back(&row);
-    if (row.kind == Kind::MenuCaption)
-      menu_places.insert(row.place);
+    // a place that holds a menu's or a sub-menu's caption is laid out as a menu
+    if (row.kind == Kind::MenuCaption || row.kind == Kind::SubmenuCaption)
+      menu_places.insert(place);
     findings += row.findings.size();
     changed += row.changed;
   }

@@ -16,6 +16,7 @@ conventions::Checked check_tree(const std::filesystem::path& repository) {
     checked.findings.push_back(std::move(f));
   for (catalogue::Finding& f : glossary::check(repository, entries, checked.rules.host))
     checked.findings.push_back(std::move(f));
+  catalogue::in_table_order(checked.findings, checked.sources);
   return checked;
 }
 
@@ -28,6 +29,7 @@ std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repos
     findings.push_back(std::move(f));
   for (catalogue::Finding& f : glossary::check(repository, entries, rules.host))
     findings.push_back(std::move(f));
+  catalogue::in_table_order(findings, sources);
   return findings;
 }
 

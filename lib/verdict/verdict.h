@@ -23,13 +23,16 @@ inline constexpr const char* kRuleFiles[] = {catalogue::kHostTextFile, conventio
 
 // Whether this build checks the spelling: the Windows tool has no Hunspell.
 bool spells();
+// What a count line of a tool that does not spell says so with.
+inline constexpr const char* kUnspelt = " (spelling not checked: this tool has no spell checker)";
 
-// The tree of `repository` read and checked whole; throws catalogue::BadInput
+// The tree of `repository` read and checked whole, its findings in table and
+// line order; throws catalogue::BadInput
 // when its tables cannot be read or, on Linux, no dictionary is installed.
 conventions::Checked check_tree(const std::filesystem::path& repository);
 
 // What the tree of `repository` is found to have with `sources` as its
-// tables, as read or as an import would write them.
+// tables, as read or as an import would write them, in table and line order.
 std::vector<catalogue::Finding> check_sources(const std::filesystem::path& repository,
                                               const catalogue::Sources& sources,
                                               const conventions::Rules& rules);

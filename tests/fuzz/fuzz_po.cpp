@@ -15,6 +15,7 @@
 #include "lib/po/gettext.h"
 #include "lib/po/po.h"
 #include "lib/po/positions.h"
+#include "lib/po/reading.h"
 #include "lib/po/tree.h"
 #include "lib/text/utf.h"
 
@@ -60,6 +61,29 @@ std::map<std::string, Said> said_in(std::string_view bytes) {
   return said;
 }
 
+// The lexer alone, as the Windows tool reads a PO file, takes only what
+// libgettextpo reads the same, entry for entry.
+void lexer_held_to_gettext(std::string_view bytes) {
+  std::vector<po::PoEntry> alone, both;
+  try {
+    alone = po::lexed_entries(bytes, "fuzzed.po");
+  } catch (const catalogue::BadInput&) {
+    return;
+  }
+  try {
+    both = po::read_entries(bytes, "fuzzed.po");
+  } catch (const catalogue::BadInput&) {
+    require(false);
+  }
+  require(alone.size() == both.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) {
+    const po::PoEntry &a = alone[i], &b = both[i];
+    require(a.line == b.line && a.msgid_line == b.msgid_line && a.msgstr_line == b.msgstr_line &&
+            a.key == b.key && a.msgid == b.msgid && a.msgstr == b.msgstr && a.fuzzy == b.fuzzy &&
+            a.plural == b.plural);
+  }
+}
+
 } // namespace
 
 // libgettextpo keeps a few bytes of what it reads for good (58 bytes in two
@@ -91,6 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  lexer_held_to_gettext(bytes);
   std::optional<po::Plan> plan;
   try {
     plan = po::plan_import(*tree, bytes, "fuzzed.po");

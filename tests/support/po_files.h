@@ -46,9 +46,14 @@ protected:
                              env);
   }
 
-  // The catalogue exported to NAME in the test's folder, its text.
-  std::string exported(const std::string& name = "export.po") const {
-    const support::Outcome r = tool({"export", tree_.string(), "-o", (dir_ / name).string()});
+  // The whole catalogue, the host's texts too (export --all), exported to
+  // NAME in the test's folder, its text; with `all` false, the default
+  // export: what a translator may change.
+  std::string exported(const std::string& name = "export.po", bool all = true) const {
+    std::vector<std::string> args = {"export", tree_.string(), "-o", (dir_ / name).string()};
+    if (all)
+      args.push_back("--all");
+    const support::Outcome r = tool(args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     return support::read_file(dir_ / name);

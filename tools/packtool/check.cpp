@@ -28,7 +28,7 @@ int report(const catalogue::Sources& sources, std::vector<catalogue::Finding> fi
   output.out +=
       text::counted(sources.entries.size(), "entry", "entries") + ", " +
       (findings.empty() ? "no findings" : text::counted(findings.size(), "finding", "findings")) +
-      (verdict::spells() ? "" : " (spelling not checked: this tool has no spell checker)") + '\n';
+      (verdict::spells() ? "" : verdict::kUnspelt) + '\n';
   return findings.empty() ? 0 : 1;
 }
 
@@ -131,6 +131,7 @@ int check_table(const fs::path& file, const std::string& shown, Output& output) 
                      : verdict::check_sources(ruled, entries, conventions::Rules(ruled)))
     if (read.count(f.file))
       findings.push_back(std::move(f));
+  catalogue::in_table_order(findings, sources);
   return report(sources, std::move(findings), output);
 }
 
