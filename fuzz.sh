@@ -42,7 +42,7 @@ fuzz_long() {
 
 echo "fuzzing ${names[*]} for $seconds seconds each, side by side"
 status=0
-side_by_side build/fuzz/runs fuzz_long "${names[@]}" || status=1
+side_by_side "${#names[@]}" build/fuzz/runs fuzz_long "${names[@]}" || status=1
 if ((status)); then
   echo "A crash found: copy its file to tests/fuzz/crashes/NAME/, mend the fault, and" \
     "./test.sh replays it from then on (see the README)."

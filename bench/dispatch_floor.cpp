@@ -4,33 +4,27 @@
 //
 // Built with -fno-ipa-icf (bench/CMakeLists.txt), or GCC folds the 946
 // identical bodies into one and the floor measures a single call target.
+// Made from the host's keys alone (floor_keys.def, from Zevik11_ET.def), so
+// an edited text leaves it as it is.
 #include "bench/workload.h"
 
 namespace bench {
 namespace {
 
-#define ENTRY(key, text, ...)                                                                      \
+#define KEY(key)                                                                                   \
   char16_t* key(char16_t* buffer, std::uint32_t) {                                                 \
     buffer[0] = 0;                                                                                 \
     return buffer;                                                                                 \
   }
-#define HOST ENTRY
-#define PLACE(where)
-#include "catalogue/tables.def"
-#undef PLACE
-#undef HOST
-#undef ENTRY
+#include "floor_keys.def"
+#undef KEY
 
 } // namespace
 
-#define ENTRY(key, text, ...) key,
+#define KEY(key) key,
 const std::vector<TextEntry> dispatch_floor = {
-#define HOST ENTRY
-#define PLACE(where)
-#include "catalogue/tables.def"
-#undef PLACE
-#undef HOST
+#include "floor_keys.def"
 };
-#undef ENTRY
+#undef KEY
 
 } // namespace bench

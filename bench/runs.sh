@@ -12,6 +12,12 @@ runs=${1:-5}
 fresh=${FRESH:-31}
 out=${2:-$root/build/bench/runs}
 mkdir -p "$out"
+# the benchmark is outside the build's default: built here, for both platforms
+cmake --build --preset default --target bench --parallel "${JOBS:-$(nproc)}" >"$out/build.log" 2>&1 || {
+  tail -n 20 "$out/build.log" >&2
+  echo "runs.sh: cannot build the benchmark (above; the whole output in $out/build.log)" >&2
+  exit 1
+}
 export WINEPREFIX=$root/build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 [ -d "$WINEPREFIX" ] || wine wineboot --init
 # the machine, since every figure is its own

@@ -13,7 +13,9 @@ shift || true
 factors=("${@:-1 10 100}")
 read -r -a factors <<<"${factors[*]}"
 scale_tree=$root/build/bench/scale_tree
-[ -x "$scale_tree" ] || { echo "no $scale_tree: run ./build.sh first" >&2; exit 2; }
+# outside the build's default, with the benchmark
+cmake --build "$root/build" --target scale_tree >/dev/null ||
+  { echo "cannot build $scale_tree: run ./build.sh first" >&2; exit 2; }
 mkdir -p "$out"
 
 seconds() { # the wall time of a command, its output kept in $out/last.*

@@ -11,6 +11,17 @@ build_dir() {
   if [ "$1" = default ]; then echo build; else echo "build/$1"; fi
 }
 
+# How many jobs to run at once: JOBS from the environment, a whole number
+# of at least 1, or every core of the machine (those this process may use).
+jobs_wanted() {
+  local jobs=${JOBS:-$(nproc)}
+  if [[ ! $jobs =~ ^[1-9][0-9]*$ ]]; then
+    echo "${0##*/}: JOBS is \"$jobs\", not a whole number of jobs of at least 1" >&2
+    return 2
+  fi
+  echo "$jobs"
+}
+
 # Brings each named preset's build up to date, so that no test runs an old
 # catalogue under a name that reads like a real fault; refuses in one line
 # when ./build.sh never made one.
@@ -23,7 +34,7 @@ up_to_date() {
       return 1
     fi
     log=$dir/test-sh-build.log
-    if ! cmake --build --preset "$preset" --parallel "$(nproc)" >"$log" 2>&1; then
+    if ! cmake --build --preset "$preset" --parallel "$(jobs_wanted)" >"$log" 2>&1; then
       tail -n 20 "$log" >&2
       echo "${0##*/}: cannot bring $dir/ up to date with cmake --build --preset $preset" \
         "(above; the whole output in $log)" >&2
@@ -75,22 +86,28 @@ fuzz_prepare() {
   env -u SOURCE_DATE_EPOCH build/packtool export -o build/fuzz/catalogue.po .
 }
 
-# FUNCTION NAME... run side by side, each NAME's output kept in DIR/NAME.out,
-# then printed in the order given, whichever ended first; fails if any did.
+# JOBS DIR FUNCTION NAME...: FUNCTION NAME run side by side, JOBS at a time
+# in the order given, each NAME's output kept in DIR (a slash of NAME read as
+# an underscore), then printed in the order given, whichever ended first;
+# fails if any did.
 side_by_side() {
-  local dir=$1 run=$2 name pid status=0
-  local -a pids=()
-  shift 2
+  local jobs=$1 dir=$2 run=$3 name running=0 status=0
+  shift 3
   mkdir -p "$dir"
   for name in "$@"; do
-    "$run" "$name" >"$dir/$name.out" 2>&1 &
-    pids+=($!)
+    if ((running == jobs)); then
+      wait -n || status=1
+      running=$((running - 1))
+    fi
+    "$run" "$name" >"$dir/${name//\//_}.out" 2>&1 &
+    running=$((running + 1))
   done
-  for pid in "${pids[@]}"; do
-    wait "$pid" || status=1
+  while ((running > 0)); do
+    wait -n || status=1
+    running=$((running - 1))
   done
   for name in "$@"; do
-    cat "$dir/$name.out"
+    cat "$dir/${name//\//_}.out"
   done
   return "$status"
 }

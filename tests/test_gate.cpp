@@ -1,6 +1,8 @@
-// lib/verdict's whole check, by packtool check and the build step: each mistake
-// a translator can plant is one finding at its table line, the rule files are
-// the tree's own, and the build step refuses what check refuses.
+// lib/verdict's whole check, asked in this process as packtool check and the
+// build step ask it: each mistake a translator can plant is one finding at its
+// table line, and the rule files are the tree's own. Then the command lines
+// themselves: check prints what the verdict finds, and the build step refuses
+// what check refuses.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,7 +13,9 @@
 
 #include "lib/catalogue/host_texts.h"
 #include "lib/text/notation.h"
+#include "lib/verdict/verdict.h"
 #include "tests/support/files.h"
+#include "tests/support/findings.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
 
@@ -19,16 +23,33 @@ namespace {
 
 using support::lines_of;
 
-// Every line but the count is FILE:LINE: and no line holds a control character.
-void expect_one_line_each(const std::string& out) {
+// What packtool check makes of a tree, asked of the verdict in this process,
+// where the dictionary is loaded once: the status, each finding a line as the
+// tool prints it, and what wrong input says.
+support::Outcome check(const SourceTree& tree) {
+  support::Outcome run;
+  try {
+    const conventions::Checked checked = verdict::check_tree(tree.root());
+    run.status = checked.findings.empty() ? 0 : 1;
+    run.out = support::finding_lines(checked.findings);
+  } catch (const std::exception& e) {
+    run.status = 2;
+    run.err = e.what();
+  }
+  return run;
+}
+
+// Every line is FILE:LINE:, but the count that ends packtool's output, and
+// no line holds a control character.
+void expect_one_line_each(const std::string& out, bool counted = false) {
   const std::vector<std::string> lines = lines_of(out);
-  ASSERT_FALSE(lines.empty());
+  ASSERT_TRUE(!counted || !lines.empty());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     for (char c : line)
       EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
           << "a control character " << int(c) << " in: " << line;
-    if (i + 1 < lines.size()) {
+    if (!counted || i + 1 < lines.size()) {
       const std::size_t colon = line.find(':');
       EXPECT_TRUE(colon != line.npos && colon + 1 < line.size() && std::isdigit(line[colon + 1]))
           << "no FILE:LINE at the start of: " << line;
@@ -111,7 +132,7 @@ TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
       tree.write(std::string(e.file), table);
     }
 
-    const support::Outcome run = support::packtool({"check", tree.root().string()});
+    const support::Outcome run = check(tree);
     EXPECT_EQ(run.status, p.status) << p.what << "\n" << run.out;
     EXPECT_EQ(run.err, "") << p.what;
     expect_one_line_each(run.out);
@@ -124,6 +145,31 @@ TEST(Gate, EachPlantedMistakeIsAFindingAtItsLine) {
                        << "\" in:\n"
                        << run.out;
   }
+}
+
+// The command line prints what the verdict finds, whole and in its order,
+// then the count, and exits 1; a clean tree is the count alone and 0.
+TEST(Gate, CheckPrintsWhatTheVerdictFinds) {
+  const std::string entries = std::to_string(catalogue::compiled().size()) + " entries, ";
+  const SourceTree clean("gate_command_clean");
+  const support::Outcome passed = support::packtool({"check", clean.root().string()});
+  EXPECT_EQ(passed.status, 0) << passed.out;
+  EXPECT_EQ(passed.err, "");
+  EXPECT_EQ(passed.out, entries + "no findings\n");
+
+  const SourceTree tree("gate_command");
+  const catalogue::Entry& file = entry_of("GetTrMnuFile");
+  tree.replace(std::string(file.file), "HOST(GetTrMnuFile, u\"Fail\"",
+               "HOST(GetTrMnuFile, u\"Fail \"");
+  const support::Outcome verdict = check(tree);
+  ASSERT_EQ(verdict.status, 1) << verdict.err;
+  const std::size_t findings = lines_of(verdict.out).size();
+  ASSERT_GE(findings, 2u) << verdict.out;
+  const support::Outcome run = support::packtool({"check", tree.root().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, verdict.out + entries + std::to_string(findings) + " findings\n");
+  expect_one_line_each(run.out, true);
 }
 
 // The build step is the whole check: a tree with one finding and one unknown
@@ -170,7 +216,8 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
     std::string key, table_from, table_to;
     std::string rule_file, appended; // to the end of the rule file
     int status;
-    std::string finding; // at the key's line; at the rule file's last line after "@"
+    // at the key's line; at the rule file's last line after "@"; as it is after "!"
+    std::string finding;
   } cases[] = {
       {"a departure named", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
        "lib/conventions/departures.def",
@@ -181,8 +228,13 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
        "holds the host's text \"Fail\", but lib/conventions/departures.def:"},
       {"a shared text listed", "GetTrMnuNew", "*", "Fail", "lib/conventions/shared_texts.def",
        "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
+      // the host's record is the host's, held to the one the tool was built with
       {"a host's text recorded anew", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
-       "lib/catalogue/host_texts.def", "", 0, ""},
+       "lib/catalogue/host_texts.def", "", 1,
+       "!lib/catalogue/host_texts.def:" + std::to_string(host_text("GetTrMnuFile")->line) +
+           ": GetTrMnuFile: the host's text for GetTrMnuFile is \"Fail\", but this line records "
+           "\"Faili\": write the host's text back; a departure is named in "
+           "lib/conventions/departures.def"},
       {"an exception allowed", "GetTrMnuNew", "*", "uus pilt", "lib/conventions/exceptions.def",
        "ALLOW(LowerCaseStart, GetTrMnuNew)\n", 0, ""},
       {"a malformed departure", "GetTrMnuFile", "", "", "lib/conventions/departures.def",
@@ -209,12 +261,13 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
       tree.replace(c.rule_file, "HOST_TEXT(GetTrMnuFile, u\"Fail\")",
                    "HOST_TEXT(GetTrMnuFile, u\"Faili\")");
     tree.write(c.rule_file, tree.read(c.rule_file) + c.appended);
-    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
+    const support::Outcome run = check(tree);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.out;
     expect_one_line_each(run.out);
     if (c.finding.empty())
       continue;
-    const std::string at = c.finding.starts_with('@')
+    const std::string at = c.finding.starts_with('!') ? c.finding.substr(1)
+                           : c.finding.starts_with('@')
                                ? c.rule_file + ":" +
                                      std::to_string(lines_of(tree.read(c.rule_file)).size()) +
                                      c.finding.substr(1)
@@ -251,10 +304,9 @@ TEST(Gate, OneSlipIsOneFinding) {
     if (const std::size_t again = changed.find('@'); again != changed.npos)
       changed.replace(again, 1, line);
     tree.replace(std::string(e.file), line, changed);
-    const support::Outcome run = support::run({ZEVIK_PACKTOOL, "check", tree.root().string()});
-    std::vector<std::string> found = lines_of(run.out);
-    found.pop_back(); // the count
-    ASSERT_EQ(found.size(), s.findings.size()) << s.what << ":\n" << run.out;
+    const std::string out = check(tree).out;
+    const std::vector<std::string> found = lines_of(out);
+    ASSERT_EQ(found.size(), s.findings.size()) << s.what << ":\n" << out;
     for (std::size_t i = 0; i < found.size(); ++i)
       EXPECT_NE(found[i].find(s.findings[i]), std::string::npos)
           << s.what << ": no \"" << s.findings[i] << "\" in\n  " << found[i];

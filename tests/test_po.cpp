@@ -824,44 +824,85 @@ std::string acted_out(const std::string& out) {
   return "";
 }
 
+// A rewrite that went astray (here one told the wrong line) is caught when
+// the table is read back, and nothing is planned for writing.
+TEST_F(PoFiles, ARewriteThatGoesAstrayIsCaughtReadingItBack) {
+  const catalogue::SourceEntry e = source("GetTrMnuNew");
+  po::Tree tree(tree_);
+  po::Table& table = tree.tables.at(e.file);
+  const auto line = static_cast<std::size_t>(e.line) - 1;
+  ASSERT_LT(line + 1, table.lines.size());
+  table.lines[line] = table.lines[line + 1];
+  try {
+    po::plan_import(tree, with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"), "x.po");
+    ADD_FAILURE() << "a rewrite of the wrong line was planned";
+  } catch (const catalogue::BadInput& refused) {
+    EXPECT_EQ(std::string(refused.what()), "the rewritten " + e.file +
+                                               " does not read back as the imported texts; "
+                                               "nothing was written");
+  }
+}
+
 // Outside text (a PO file's msgctxt, its name) is shown in the tables'
 // notation and cut, never acted out: one short line a finding, in a
-// finding and in a refusal alike.
+// finding and in a refusal alike. A key in place of GetTrMnuOpen, as PO
+// notation, a row a test, so that the rows run side by side.
+struct OutsideKey {
+  const char* what;
+  std::string key;
+  std::string shown;
+};
+const std::string kMegabyteKey(1 << 20, 'K');
+const OutsideKey kOutsideKeys[] = {
+    {"a line break, a tab and U+000E", "GetTr\\nMnu\\tOpen\\x0E", "\"GetTr\\nMnu\\tOpen\\u000E\""},
+    {"U+202E", "GetTr\u202EMnuOpen", "\"GetTr\\u202EMnuOpen\""},
+    {"U+009B", "GetTr\u009BMnuOpen", "\"GetTr\\u009BMnuOpen\""},
+    {"1 MB", kMegabyteKey, kMegabyteKey.substr(0, 64) + "... (a key of 1048576 characters)"},
+};
+
+// a failing row is named by what it plants, not by its bytes
+void PrintTo(const OutsideKey& k, std::ostream* out) { *out << k.what; }
+
+class OutsideKeys : public PoFiles, public testing::WithParamInterface<OutsideKey> {};
+
+TEST_P(OutsideKeys, AreShownNeverActedOut) {
+  const OutsideKey& k = GetParam();
+  const std::string po =
+      replaced(exported(), "msgctxt \"GetTrMnuOpen\"", "msgctxt \"" + k.key + "\"");
+  const Outcome r = imported(po);
+  EXPECT_EQ(r.status, 1) << k.what << '\n' << r.err;
+  EXPECT_EQ(acted_out(r.out + r.err), "") << k.what;
+  EXPECT_EQ(lines_of(r.out).size(), 2u) << k.what;
+  EXPECT_NE(r.out.find(".po:" + std::to_string(named_po_line(po, "msgctxt \"" + k.key)) + ": " +
+                       k.shown + ": the host does not know this key"),
+            r.out.npos)
+      << k.what << '\n'
+      << r.out.substr(0, 400);
+  // refused in one line: a NUL in the same entry
+  const Outcome nul =
+      imported(replaced(po, "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Avamine\"",
+                        "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Ava\\0mine\""));
+  EXPECT_EQ(nul.status, 2) << k.what << '\n' << nul.out;
+  EXPECT_EQ(acted_out(nul.err), "") << k.what;
+  EXPECT_EQ(lines_of(nul.err).size(), 1u) << k.what;
+  EXPECT_NE(nul.err.find(": " + k.shown + ": the entry holds a NUL"), nul.err.npos)
+      << k.what << '\n'
+      << nul.err.substr(0, 400);
+}
+INSTANTIATE_TEST_SUITE_P(PoFiles, OutsideKeys, testing::ValuesIn(kOutsideKeys));
+
 TEST_F(PoFiles, OutsideTextIsShownNeverActedOut) {
   const std::string base = exported();
-  const std::string mb(1 << 20, 'K');
-  const struct {
-    const char* what;
-    std::string key; // in place of GetTrMnuOpen, as PO notation
-    std::string shown;
-  } kKeys[] = {
-      {"a line break, a tab and U+000E", "GetTr\\nMnu\\tOpen\\x0E",
-       "\"GetTr\\nMnu\\tOpen\\u000E\""},
-      {"U+202E", "GetTr\u202EMnuOpen", "\"GetTr\\u202EMnuOpen\""},
-      {"U+009B", "GetTr\u009BMnuOpen", "\"GetTr\\u009BMnuOpen\""},
-      {"1 MB", mb, mb.substr(0, 64) + "... (a key of 1048576 characters)"},
-  };
-  for (const auto& k : kKeys) {
-    const std::string po = replaced(base, "msgctxt \"GetTrMnuOpen\"", "msgctxt \"" + k.key + "\"");
-    const Outcome r = imported(po);
-    EXPECT_EQ(r.status, 1) << k.what << '\n' << r.err;
-    EXPECT_EQ(acted_out(r.out + r.err), "") << k.what;
-    EXPECT_EQ(lines_of(r.out).size(), 2u) << k.what;
-    EXPECT_NE(r.out.find(".po:" + std::to_string(named_po_line(po, "msgctxt \"" + k.key)) + ": " +
-                         k.shown + ": the host does not know this key"),
-              r.out.npos)
-        << k.what << '\n'
-        << r.out.substr(0, 400);
-    // refused in one line: a NUL in the same entry
-    const Outcome nul =
-        imported(replaced(po, "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Avamine\"",
-                          "msgctxt \"" + k.key + "\"\nmsgid \"Avamine\"\nmsgstr \"Ava\\0mine\""));
-    EXPECT_EQ(nul.status, 2) << k.what << '\n' << nul.out;
-    EXPECT_EQ(acted_out(nul.err), "") << k.what;
-    EXPECT_EQ(lines_of(nul.err).size(), 1u) << k.what;
-    EXPECT_NE(nul.err.find(": " + k.shown + ": the entry holds a NUL"), nul.err.npos)
-        << k.what << '\n'
-        << nul.err.substr(0, 400);
+  // a dry run's change lines show a msgstr as outside text too: escaped and cut
+  for (const std::string& msgstr : {std::string("Uus\x1B[31m\u202Epilt"), kMegabyteKey}) {
+    const std::string po = with_msgstr(base, "GetTrMnuNew", msgstr);
+    support::write_file(dir_ / "dry.po", po);
+    const Outcome dry = tool({"import", "--dry-run", (dir_ / "dry.po").string(), tree_.string()});
+    EXPECT_EQ(acted_out(dry.out + dry.err), "") << msgstr.substr(0, 20);
+    EXPECT_NE(dry.out.find(".po:" + std::to_string(named_po_line(po, "msgstr \"" + msgstr)) +
+                           ": GetTrMnuNew: \"Uue pildi loomine\" → \""),
+              dry.out.npos)
+        << dry.out.substr(0, 400) << dry.err;
   }
   // a file name that holds a line break and U+202E, in a finding and in a refusal
   const std::string name = "a\nb\u202E.po";

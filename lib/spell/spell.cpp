@@ -263,7 +263,9 @@ std::vector<catalogue::Finding> check_spelling(const fs::path& repository,
     std::vector<catalogue::Finding> problems;
   };
   static std::mutex mutex;
-  static Loaded last;
+  // Never torn down: freeing the dictionary at exit costs a one-shot check a
+  // third of its time, and what a static still points at is no leak.
+  static Loaded& last = *new Loaded;
   const std::lock_guard<std::mutex> lock(mutex);
   files::Refusal refusal;
   const std::optional<std::string> words =

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -18,8 +19,11 @@ protected:
   void SetUp() override { dir_ = support::fresh_folder("po_" + test_name()); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
+  // a folder's name: a parameterized test's "Name/0" without its slash
   static std::string test_name() {
-    return testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
   }
 
   // Far beyond any import's time; the sanitizers slow a tool many times over,

@@ -1,6 +1,7 @@
 // The tests' runner, file reader and findings formatter.
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -108,14 +109,19 @@ Child spawn(const std::vector<std::string>& command, const Options& options,
   Child child{-1, options.out.empty() ? folder / "stdout" : options.out, folder / "stderr",
               Clock::now()};
   std::vector<std::string> words = command;
+  if (options.group_of_its_own)
+    words.insert(words.begin(), {"setsid", "--wait"});
+  // an ignored signal stays ignored across exec; perl is part of every Debian system
+  if (options.ignoring_sigchld)
+    words.insert(words.begin(),
+                 {"perl", "-e", "$SIG{CHLD} = 'IGNORE'; exec @ARGV or exit 127", "--"});
   if (!options.shell.empty())
     words.insert(words.begin(), {"/bin/sh", "-c", options.shell + " && exec \"$@\"", "sh"});
   std::vector<char*> argv;
   for (std::string& w : words)
     argv.push_back(w.data());
   argv.push_back(nullptr);
-  // the child's environment made before the fork, which leaves it only
-  // async-signal-safe calls
+  // the child's environment, made here
   std::vector<std::string> environment;
   for (char** e = environ; *e; ++e)
     environment.emplace_back(*e);
@@ -129,19 +135,28 @@ Child spawn(const std::vector<std::string>& command, const Options& options,
   for (std::string& e : environment)
     envp.push_back(e.data());
   envp.push_back(nullptr);
-  child.pid = fork();
-  if (child.pid == 0) {
-    setpgid(0, 0); // so a hung run goes with all it started
-    if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0)
-      _exit(125);
-    const int out = open(child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-      _exit(125);
-    execvpe(argv[0], argv.data(), envp.data());
-    _exit(126);
-  }
+  // Spawned, not forked: the child shares this process's memory until it
+  // runs the program, so a test process that has grown large (a sanitizer's
+  // quarantine, a big fixture) pays nothing to copy it for each run.
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawnattr_init(&attributes);
+  // a group of its own, so a hung run goes with all it started
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  if (!options.cwd.empty())
+    posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0)
+    child.pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   return child;
 }
 
