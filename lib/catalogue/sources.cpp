@@ -329,6 +329,8 @@ Sources read_sources(const fs::path& repository) {
 
   const HostKeys host = read_host_keys(repository);
   sources.problems.insert(sources.problems.end(), host.problems.begin(), host.problems.end());
+  for (Finding& f : keys_against_record(host))
+    sources.problems.push_back(std::move(f));
   std::vector<Entry> declared = sources.views();
   for (const SourceEntry& e : reader.broken)
     declared.push_back({e.key, e.text, e.file, e.line});
