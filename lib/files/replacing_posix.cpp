@@ -84,6 +84,11 @@ bool names_a_descriptor(const fs::path& path) {
   throw WriteError(line);
 }
 
+// All of `bytes` into what `target` opens as it is, a device, a pipe or
+// another's descriptor, with `flags` besides O_WRONLY.
+void write_into(const fs::path& target, int flags, std::string_view bytes,
+                const std::string& shown);
+
 } // namespace
 
 bool write_all(int fd, std::string_view bytes) {
@@ -196,6 +201,21 @@ std::vector<fs::path> remove_leftovers(const fs::path& target, const fs::path& r
   return removed;
 }
 
+namespace {
+
+void write_into(const fs::path& target, int flags, std::string_view bytes,
+                const std::string& shown) {
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | flags);
+  bool ok = fd >= 0 && write_all(fd, bytes);
+  const int error = errno;
+  if (fd >= 0)
+    ok = ::close(fd) == 0 && ok;
+  if (!ok)
+    fail(shown, error);
+}
+
+} // namespace
+
 void write_output(const fs::path& path, std::string_view bytes, const std::string& shown) {
   std::string why;
   const std::optional<fs::path> end = temporaries::link_end(path, why, [](const fs::path& p) {
@@ -213,14 +233,7 @@ void write_output(const fs::path& path, std::string_view bytes, const std::strin
   if (names_a_descriptor(target)) {
     // another's descriptor, opened anew where it leads and appended to, as
     // its own `>> log` would be
-    const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
-    bool ok = fd >= 0 && write_all(fd, bytes);
-    const int error = errno;
-    if (fd >= 0)
-      ok = ::close(fd) == 0 && ok;
-    if (!ok)
-      fail(shown, error);
-    return;
+    return write_into(target, O_APPEND, bytes, shown);
   }
   std::error_code failed;
   const fs::file_status status = fs::status(target, failed);
@@ -235,13 +248,7 @@ void write_output(const fs::path& path, std::string_view bytes, const std::strin
   if (status.type() == fs::file_type::directory)
     throw WriteError("cannot write " + shown + ": it is a directory");
   // a device or a pipe takes the bytes as they come
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  bool ok = fd >= 0 && write_all(fd, bytes);
-  const int error = errno;
-  if (fd >= 0)
-    ok = ::close(fd) == 0 && ok;
-  if (!ok)
-    fail(shown, error);
+  write_into(target, 0, bytes, shown);
 }
 
 } // namespace files
