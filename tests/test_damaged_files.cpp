@@ -191,6 +191,11 @@ TEST_F(DamagedDll, OffsetsAndCountsPointingOutsideAreRefused) {
            put(b, names + 4 * i, 4, first);
        },
        "names add up"},
+      {"export ordinals in no section", [&](Bytes& b) { put(b, exports + 36, 4, 0x7FFF0000); },
+       "export ordinals"},
+      {"an export's ordinal past the exported functions",
+       [&](Bytes& b) { put(b, in_edata(get(b, exports + 36, 4)) + 2, 2, 0xFFFF); },
+       "ordinal outside the exported functions"},
       {"import directory running off its section without a terminating entry",
        [&](Bytes& b) {
          put(b, directories + 8, 4, get(b, rsrc + 12, 4) + get(b, rsrc + 8, 4) - 8);

@@ -145,12 +145,21 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
                    "of units it was given"},
        {"ignorecount", kContract + "wrote past the count of units it was given"},
        {"emptycut", kContract + "did not give its text cut to a smaller count"},
+       // at counts that neither 0, half nor the full count tries
+       {"pastatfive", kContract + "wrote past the count of units it was given"},
+       {"otheratfive", kContract + "did not give its text cut to a smaller count"},
        {"nullreturn", kContract + "returned another pointer than the buffer it was given"},
        {"otherarray", kContract + "returned another pointer than the buffer it was given"},
        {"before", kContract + "wrote before the buffer it was given"},
        {"throws", kContract + "threw a C++ exception"},
        {"forwarded", kContract + "is no code of the pack's own (it leads into another module) "
                                  "and was not called"}});
+  // the DLL's forwarder is refused from the file, before anything is loaded
+  if (extension == ".dll")
+    for (auto& [fault, says] : faults)
+      if (fault == "forwarded")
+        says = "the pack forwards 1 export to another module, which no pack of its own does; "
+               "nothing was loaded";
   std::vector<fs::path> packs;
   std::vector<std::string> expected;
   std::vector<std::vector<std::string>> commands;
@@ -159,7 +168,7 @@ void expect_faults_named(const std::vector<std::string>& tool, const std::string
     expected.push_back(says);
     // the short limit for the packs that wait it out alone: a loaded machine may
     // take longer than that to start a sanitized child that then crashes as it should
-    const bool waits = fault == "hang" || fault == "stall";
+    const bool waits = fault == "hang" || fault == "stall" || fault == "closepipe";
     commands.push_back(dump_with(tool, packs.back(), waits ? time_limit : "10"));
   }
   // diff reads each pack the same way, within the same limit (the hang, where
@@ -203,7 +212,9 @@ TEST(DamagedPacks, AFaultyPackIsNamedWithTheKeyBeingRead) {
        // the start of a frame and no more: ended at the limit all the same
        {"stall", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"},
        {"exit", "the pack ended its reader early while the pack was loaded"},
-       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"}});
+       {"garbage", "the pack sent garbage (an unexpected frame) while GetTrMnuOpen was read"},
+       // its pipe closed and the child running on: held to the limit all the same
+       {"closepipe", "the pack hung (no answer within 1 s) while GetTrMnuOpen was read"}});
 }
 
 // What the pack itself says of its load failure is outside text: shown in the
@@ -235,6 +246,42 @@ TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
   EXPECT_GT(statuses.count(2) ? statuses.at(2) : 0, 10);
 }
 
+// The processes whose command line holds `text`, by their pids.
+std::vector<pid_t> processes_naming(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    if (support::read_file(entry.path() / "cmdline").find(text) != std::string::npos)
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+// Whether each of `pids` ends (is gone, or a zombie nothing runs in); one that
+// is still there far past any sound end is killed, so none is left behind.
+bool all_end(const std::vector<pid_t>& pids) {
+  bool all = true;
+  for (const pid_t pid : pids) {
+    const auto gone = [pid] {
+      if (::kill(pid, 0) != 0)
+        return true;
+      const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
+      const std::size_t close = stat.rfind(')');
+      return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
+    };
+    int waited = 0;
+    for (; waited < 3000 && !gone(); ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!gone()) {
+      ::kill(pid, SIGKILL);
+      all = false;
+    }
+  }
+  return all;
+}
+
 // The Windows tool under Wine, in the prefix ctest names: these cases run as
 // the windows.packtool_damaged_dlls_* tests alone, which name Wine.
 std::vector<std::string> wine_tool() {
@@ -262,7 +309,41 @@ TEST(DamagedPacksUnderWine, AFaultyDllIsNamedWithTheKeyBeingRead) {
        // the pack's own filter and error mode do not bring up a debugger
        {"undo", "the pack crashed (an access violation, 0xC0000005) while GetTrMnuOpen was read"},
        {"flood", "the pack sent more than " + std::to_string(most_bytes()) +
-                     " bytes, more than any pack holds, while GetTrMnuOpen was read"}});
+                     " bytes, more than any pack holds, while GetTrMnuOpen was read"},
+       // the code a running process reports, once the wait saw it end
+       {"status259", "the pack ended its reader with status 259 while the pack was loaded"}});
+}
+
+// The tool's own streams are its own: a pack that writes into every handle it
+// finds reaches none of them, so standard output holds the dump alone.
+TEST(DamagedPacksUnderWine, APackWritesIntoNoStreamOfTheTools) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    return;
+  const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / "handles" / "Zevik11_ET.dll";
+  const Outcome r =
+      support::run(dump_with(tool, pack), {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "key\tlength\ttext\nGetTrMnuFile\t4\tFail\nGetTrMnuOpen\t7\tAvamine\n");
+  EXPECT_EQ(r.err.find("the pack was here"), std::string::npos) << r.err;
+}
+
+// A pack that takes WRITE_DAC on the tool's process, clears its DACL and ends
+// it: Windows refuses the owner that right once the tool's guard is set, and
+// the tool reads on. Wine grants an owner WRITE_DAC whatever the DACL says,
+// so there the route stays open and the test says so.
+TEST(DamagedPacksUnderWine, APackCannotTakeTheToolsProcess) {
+  const std::vector<std::string> tool = wine_tool();
+  if (tool.empty())
+    return;
+  const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / "writedac" / "Zevik11_ET.dll";
+  const Outcome r =
+      support::run(dump_with(tool, pack), {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  if (r.status == 0 && r.out.empty())
+    GTEST_SKIP() << "under Wine, which grants the owner WRITE_DAC whatever the DACL says, the "
+                    "pack ended the tool with status 0; Windows refuses it";
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, "key\tlength\ttext\nGetTrMnuFile\t4\tFail\nGetTrMnuOpen\t7\tAvamine\n");
 }
 
 // Under Wine, as natively: what a DLL starts as it is loaded (a process that
@@ -291,7 +372,7 @@ TEST_P(DamagedPacksUnderWineStarts, WhatADllStartsEndsWithTheToolAndItCannotEndI
   std::vector<std::string> command = {"env", "ZEVIK_BEAT_FILE=" + windows_beat};
   const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / c.fault / "Zevik11_ET.dll";
   // the limit must hold Wine's start of the child and of the process it
-  // starts, which the fixture waits for, up to 3 s, before it is read on
+  // starts, which the fixture waits for, however long, before it is read on
   for (const std::string& part : dump_with(tool, pack, "10"))
     command.push_back(part);
   const Outcome r = support::run(command, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
@@ -303,11 +384,12 @@ TEST_P(DamagedPacksUnderWineStarts, WhatADllStartsEndsWithTheToolAndItCannotEndI
     const auto size = fs::file_size(beat, none);
     return none ? 0 : size;
   };
-  const auto after_the_tool = beats();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(beats(), after_the_tool) << "what the pack started outlived packtool.exe";
+  // what the pack started, found by its command line, which names the beat
+  // file: it must end, however long a busy machine takes to end it
+  EXPECT_TRUE(all_end(processes_naming(windows_beat)))
+      << "what the pack started outlived packtool.exe";
   if (c.beats) {
-    EXPECT_GT(after_the_tool, 0u) << "the fixture started nothing";
+    EXPECT_GT(beats(), 0u) << "the fixture started nothing";
   }
 }
 

@@ -216,7 +216,8 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
     std::string key, table_from, table_to;
     std::string rule_file, appended; // to the end of the rule file
     int status;
-    std::string finding; // at the key's line; at the rule file's last line after "@"
+    // at the key's line; at the rule file's last line after "@"; as it is after "!"
+    std::string finding;
   } cases[] = {
       {"a departure named", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
        "lib/conventions/departures.def",
@@ -227,8 +228,13 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
        "holds the host's text \"Fail\", but lib/conventions/departures.def:"},
       {"a shared text listed", "GetTrMnuNew", "*", "Fail", "lib/conventions/shared_texts.def",
        "SAME_TEXT(GetTrMnuFile, GetTrMnuNew)\n", 0, ""},
+      // the host's record is the host's, held to the one the tool was built with
       {"a host's text recorded anew", "GetTrMnuFile", "u\"Fail\"", "u\"Faili\"",
-       "lib/catalogue/host_texts.def", "", 0, ""},
+       "lib/catalogue/host_texts.def", "", 1,
+       "!lib/catalogue/host_texts.def:" + std::to_string(host_text("GetTrMnuFile")->line) +
+           ": GetTrMnuFile: the host's text for GetTrMnuFile is \"Fail\", but this line records "
+           "\"Faili\": write the host's text back; a departure is named in "
+           "lib/conventions/departures.def"},
       {"an exception allowed", "GetTrMnuNew", "*", "uus pilt", "lib/conventions/exceptions.def",
        "ALLOW(LowerCaseStart, GetTrMnuNew)\n", 0, ""},
       {"a malformed departure", "GetTrMnuFile", "", "", "lib/conventions/departures.def",
@@ -260,7 +266,8 @@ TEST(Gate, RuleFilesAreReadFromTheTreeTheyRule) {
     expect_one_line_each(run.out);
     if (c.finding.empty())
       continue;
-    const std::string at = c.finding.starts_with('@')
+    const std::string at = c.finding.starts_with('!') ? c.finding.substr(1)
+                           : c.finding.starts_with('@')
                                ? c.rule_file + ":" +
                                      std::to_string(lines_of(tree.read(c.rule_file)).size()) +
                                      c.finding.substr(1)

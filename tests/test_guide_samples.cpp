@@ -62,7 +62,9 @@ std::string with(std::string po, const std::string& from, const std::string& to)
   return at == po.npos ? po : po.replace(at, from.size(), to);
 }
 
-const char* const kOwnText = "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina\"";
+// The guide's example of a text of the pack's own, written into the copy first:
+// the samples show the guide's text, whatever the tables hold today.
+void guide_text(const SourceTree& tree) { tree.set_text("GetTrMnuOpenAsLayer", "Ava pilt kihina"); }
 
 struct Sample {
   const char* name;
@@ -92,8 +94,7 @@ const Sample kSamples[] = {
      true},
     {"check: a text of ours ending with a space",
      [](const SourceTree& tree) {
-       tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
-                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihina \"");
+       tree.set_text("GetTrMnuOpenAsLayer", "Ava pilt kihina ");
        return packtool(tree, {"check", "."});
      },
      true},
@@ -115,12 +116,14 @@ const Sample kSamples[] = {
      false},
     {"import: a translation ending with a space",
      [](const SourceTree& tree) {
+       guide_text(tree);
        edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt kihina ");
        return packtool(tree, {"import", "Zevik11_ET.po", "."});
      },
      true},
     {"export: an entry's notes",
      [](const SourceTree& tree) {
+       guide_text(tree);
        support::Outcome exported = packtool(tree, {"export", "."});
        exported.out = entry_of(exported.out, "GetTrMnuOpenAsLayer");
        return exported;
@@ -134,6 +137,7 @@ const Sample kSamples[] = {
      true},
     {"import --dry-run: the msgid edited instead of the msgstr",
      [](const SourceTree& tree) {
+       guide_text(tree);
        packtool(tree, {"export", "-o", "Zevik11_ET.po", "."});
        tree.write("Zevik11_ET.po", with(tree.read("Zevik11_ET.po"), "msgid \"Ava pilt kihina\"",
                                         "msgid \"Ava pilt uue kihina\""));
@@ -154,14 +158,15 @@ const Sample kSamples[] = {
      true},
     {"import --dry-run: the table changed since the export",
      [](const SourceTree& tree) {
+       guide_text(tree);
        edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt uue kihina");
-       tree.replace("catalogue/menu_layer_path_later.def", kOwnText,
-                    "ENTRY(GetTrMnuOpenAsLayer, u\"Ava pilt kihiks\"");
+       tree.set_text("GetTrMnuOpenAsLayer", "Ava pilt kihiks");
        return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
      },
      true},
     {"import --dry-run: one change",
      [](const SourceTree& tree) {
+       guide_text(tree);
        edited_po(tree, "GetTrMnuOpenAsLayer", "Ava pilt uue kihina");
        return packtool(tree, {"import", "--dry-run", "Zevik11_ET.po", "."});
      },

@@ -129,6 +129,21 @@ TEST(HostKeys, AKeyListThatIsNoListIsNamedByLine) {
                              "the exports from it\n");
 }
 
+// The tree's key list is held to the host's record compiled into the tools:
+// a key taken out of both the list and the tables is still a finding, so the
+// tree cannot switch the guard off.
+TEST(HostKeys, ATreesKeyListIsHeldToTheHostsRecord) {
+  const SourceTree tree("host_keys_record");
+  const std::string code = listed_at("GetTrCode");
+  tree.replace(catalogue::kHostKeyFile, "    GetTrCode\n", "");
+  const std::string lines = tree.read("entry/identity.def");
+  const std::size_t at = lines.find("(GetTrCode,");
+  tree.write("entry/identity.def",
+             lines.substr(0, lines.rfind('\n', at) + 1) + lines.substr(lines.find('\n', at) + 1));
+  EXPECT_EQ(tree.problems(), code + ": GetTrCode: the host looks up GetTrCode, but the key list no "
+                                    "longer holds it: put the line back\n");
+}
+
 TEST(HostKeys, DidYouMeanIsQuickForAnyKeyAndAFindingCutsALongKey) {
   const catalogue::HostKeys host = catalogue::read_host_keys(ZEVIK_SOURCE_DIR);
   const std::string slip = "GetTrMnuRecentFile", longer(1 << 20, 'X');

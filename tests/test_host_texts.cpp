@@ -3,6 +3,7 @@
 // check and the configure step share.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -88,6 +89,64 @@ TEST(HostTexts, ADepartureNamedOnPurposeStandsForItsTextAlone) {
   }
   EXPECT_EQ(conventions::host_text_problem("GetTrMnuFile", u"Toimik", named), "");
   EXPECT_NE(conventions::host_text_problem("GetTrMnuFile", u"Toimik", source_rules()), "");
+}
+
+// The host's record is compiled into the tools, and a tree's copy is held to
+// it: a line taken out, a text changed, the file emptied, left with comments
+// only or saved with CR-only line ends is a finding, never a rule switched off.
+TEST(HostTexts, ATreesCopyIsHeldToTheHostsRecord) {
+  const auto recorded = catalogue::recorded_host_texts();
+  ASSERT_EQ(recorded.size(), source_rules().host.texts.size());
+  for (std::size_t i = 0; i < recorded.size(); ++i) {
+    EXPECT_EQ(recorded[i].key, source_rules().host.texts[i].key);
+    EXPECT_EQ(recorded[i].text, source_rules().host.texts[i].text) << recorded[i].key;
+    EXPECT_EQ(recorded[i].line, source_rules().host.texts[i].line) << recorded[i].key;
+  }
+  const std::string file = catalogue::kHostTextFile, line = host_line("GetTrMnuFile");
+  const std::string departure = "; a departure is named in lib/conventions/departures.def\n";
+  const std::string none = file + ":1: the file records none of the host's " +
+                           std::to_string(recorded.size()) +
+                           " texts: put the release's lines back" + departure;
+  const struct {
+    const char* what;
+    std::string from, to; // in the tree's copy; "" for all of it
+    std::string findings;
+  } kCases[] = {
+      {"a line taken out", "HOST_TEXT(GetTrMnuFile, u\"Fail\")\n", "",
+       line +
+           ": GetTrMnuFile: the host's text for GetTrMnuFile is no longer recorded: put the "
+           "line back, HOST_TEXT(GetTrMnuFile, u\"Fail\")" +
+           departure},
+      {"a text changed", "HOST_TEXT(GetTrMnuFile, u\"Fail\")",
+       "HOST_TEXT(GetTrMnuFile, u\"Faili\")",
+       line +
+           ": GetTrMnuFile: the host's text for GetTrMnuFile is \"Fail\", but this line "
+           "records \"Faili\": write the host's text back" +
+           departure},
+      {"emptied", "", "", none},
+      {"comments only", "", "// nothing recorded\n", none},
+      {"CR-only line ends", "", "\r",
+       file +
+           ":1: a CR stands here without a LF after it: save the file with LF or CR LF line "
+           "ends\n" +
+           none},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const SourceTree tree("host_record");
+    std::string copy = tree.read(file);
+    if (c.from.empty() && c.to == "\r")
+      std::replace(copy.begin(), copy.end(), '\n', '\r');
+    else if (c.from.empty())
+      copy = c.to;
+    else
+      copy.replace(copy.find(c.from), c.from.size(), c.to);
+    tree.write(file, copy);
+    // the table's text changed too: the tree's copy no longer guards it
+    tree.replace(std::string(entry_of("GetTrMnuFile").file), "(GetTrMnuFile, u\"Fail\",",
+                 "(GetTrMnuFile, u\"Faili\",");
+    EXPECT_EQ(support::finding_lines(conventions::Rules(tree.root()).problems), c.findings);
+  }
 }
 
 // A table line is marked HOST exactly when the host's record fixes its text:

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lib/packs/loader.h"
 #include "lib/packs/protocol.h"
@@ -27,6 +28,18 @@ bool ended(pid_t pid) {
   const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t close = stat.rfind(')');
   return close != stat.npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+// Whether `pid` ends within a bound that only a hang misses; else it is killed,
+// so that none is left behind.
+bool ends_soon(pid_t pid) {
+  for (int i = 0; i < 1500; ++i) {
+    if (ended(pid))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::kill(pid, SIGKILL);
+  return false;
 }
 
 fs::path fixture(const std::string& fault) {
@@ -53,9 +66,14 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
     fs::remove(pid_file);
     const fs::path pack = fixture(h.fault);
     const auto start = std::chrono::steady_clock::now();
+    // in a group below the runner's, so that only the tool can end what joined its group
     const support::Outcome r =
         support::packtool({"dump", pack.string(), "--time-limit", h.time_limit},
-                          {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(60)},
+                          {.cwd = {},
+                           .shell = {},
+                           .out = {},
+                           .deadline = std::chrono::seconds(60),
+                           .group_of_its_own = true},
                           {"ZEVIK_FORKED_PID=" + pid_file.string()});
     const auto took = std::chrono::steady_clock::now() - start;
     if (*h.says)
@@ -73,14 +91,48 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
     const std::string pid_text = support::read_file(pid_file);
     ASSERT_FALSE(pid_text.empty()) << "the fixture told no process";
     const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
-    bool gone = ended(pid);
-    for (int i = 0; i < 100 && !gone; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      gone = ended(pid);
-    }
-    if (!gone)
-      ::kill(pid, SIGKILL); // leave none behind
+    const bool gone = ends_soon(pid);
     EXPECT_TRUE(gone) << "process " << pid << ", which the pack started, outlived packtool dump";
+  }
+}
+
+// The tool killed with SIGKILL while its child runs the pack's code: the
+// child goes with it, not left running for ever.
+TEST(PackProcesses, TheChildEndsWithAKilledTool) {
+  const fs::path pid_file = support::scratch() / "linger_pid";
+  fs::remove(pid_file);
+  // the tool's shell, once the child has told its pid, kills the tool ($$ is
+  // the tool after exec), from a process outside the child's group
+  const std::string kill_the_tool =
+      "(while [ ! -s '" + pid_file.string() + "' ]; do sleep 0.05; done; kill -9 $$) & :";
+  const support::Outcome r = support::packtool(
+      {"dump", fixture("linger").string(), "--time-limit", "3600"},
+      {.cwd = {}, .shell = kill_the_tool, .out = {}, .deadline = std::chrono::seconds(120)},
+      {"ZEVIK_FORKED_PID=" + pid_file.string()});
+  EXPECT_EQ(r.signal, SIGKILL) << r.status << ": " << r.err;
+  const std::string pid_text = support::read_file(pid_file);
+  ASSERT_FALSE(pid_text.empty()) << "the fixture told no process";
+  const pid_t pid = static_cast<pid_t>(std::stol(pid_text));
+  EXPECT_TRUE(ends_soon(pid)) << "the child " << pid << " outlived the tool's kill";
+}
+
+// Started with SIGCHLD ignored (kept across exec), the tool still sees its
+// child end and reaps it itself: the sound library reads at once, and no
+// number the kernel freed is ever signalled.
+TEST(PackProcesses, AParentThatIgnoresSigchldChangesNothing) {
+  const support::Options ignoring{.cwd = {},
+                                  .shell = {},
+                                  .out = {},
+                                  .deadline = std::chrono::seconds(60),
+                                  .ignoring_sigchld = true};
+  const std::vector<std::vector<std::string>> runs = {{"dump", ZEVIK_LIBRARY},
+                                                      {"diff", ZEVIK_LIBRARY, ZEVIK_LIBRARY}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args.front());
+    const support::Outcome r = support::packtool(args, ignoring);
+    EXPECT_EQ(r.status, 0) << r.err;
+    // a child unseen ends the read at its limit: "the pack hung"
+    EXPECT_EQ(r.err, "");
   }
 }
 
@@ -88,19 +140,27 @@ TEST(PackProcesses, WhatAPackStartsEndsWithTheToolWithinItsLimit) {
 // and named as such.
 TEST(PackProcesses, AFloodIsEndedAtTheCap) {
   const fs::path pack = fixture("flood");
-  // one byte more than the cap, then the pack waits: a cap raised or not kept
-  // lets it run to its limit, far beyond the cap's second or less, and its
-  // bytes read as garbage
+  // the frames the child sent before GetTrMnuOpen floods: the load, the
+  // fixture's one text and a frame for each key it lacks
+  const std::vector<std::string> keys = packs::loader::host_keys();
+  std::size_t sent = packs::loaded_frame().size();
+  for (const std::string& key : keys) {
+    if (key == "GetTrMnuOpen")
+      break;
+    sent += key == "GetTrMnuFile" ? packs::text_frame(key, u"Fail", 4).size()
+                                  : packs::text_frame(key, nullptr, 0).size();
+  }
+  // in all, one byte more than the cap, then the pack waits: a cap raised by
+  // as little as a byte lets it run to its limit, and its bytes read as garbage
   const support::Outcome r = support::packtool(
       {"dump", pack.string(), "--time-limit", "30"},
       {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(60)},
-      {"ZEVIK_FLOOD_BYTES=" + std::to_string(packs::most_bytes(packs::loader::host_keys()) + 1)});
+      {"ZEVIK_FLOOD_BYTES=" + std::to_string(packs::most_bytes(keys) + 1 - sent)});
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_TRUE(r.err.starts_with("packtool: " + pack.string() + ": the pack sent more than "))
       << r.err;
   EXPECT_TRUE(r.err.ends_with(" bytes, more than any pack holds, while GetTrMnuOpen was read\n"))
       << r.err;
-  EXPECT_LT(r.seconds, 10);
 }
 
 } // namespace

@@ -188,6 +188,10 @@ TEST(PackTool, CheckOfOneTableCountsOnlyItsEntries) {
                          "1 finding\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "");
+  // from outside any tree no record of the host's texts is there to hold the
+  // HOST marks to, and none is a finding
+  const Result outside = packtool({"check", copy.string()}, "/");
+  EXPECT_EQ(outside.out.find("instead of"), std::string::npos) << outside.out;
 }
 
 // Texts in the tables' notation: a line break as \r.
@@ -504,7 +508,13 @@ TEST(PackTool, RefusesBadInputInOneLineWithStatus2) {
       {{"dump", lib, "--format"}, "--format"},
       {{"dump"}, "LIBRARY is required"},
       {{"dump", lib, "--time-limit", "0"}, "--time-limit: Value 0 not in range 1 to 3600"},
-      {{"diff", lib, lib, "--time-limit", "1.5"}, "--time-limit: Value 1.5 not in range"},
+      {{"diff", lib, lib, "--time-limit", "1.5"},
+       "--time-limit: Value 1.5 is not a whole number in decimal digits"},
+      // decimal as written: read in base 8, 03601 would be 1921 seconds, and 0x3 three
+      {{"dump", lib, "--time-limit", "03601"}, "--time-limit: Value 3601 not in range 1 to 3600"},
+      {{"dump", lib, "--time-limit", "0x3"},
+       "--time-limit: Value 0x3 is not a whole number in decimal digits"},
+      {{"dump", lib, "--time-limit", "-1"}, "--time-limit"},
       {{"diff", lib}, "NEW is required"},
       {{"check", "a", "b"}, "not expected: b"},
       {{"diff", lib, lib, lib}, "not expected: " + lib},

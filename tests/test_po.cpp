@@ -380,14 +380,17 @@ TEST_F(PoFiles, WrongInputIsRefusedAndNothingIsWritten) {
   const std::string made =
       source("GetTrMnuNew").file + ':' + std::to_string(source("GetTrMnuNew").line);
   // two entries on one line, the first with a NUL: legal PO
-  const std::string one_line =
-      replaced(replaced(po,
-                        "msgctxt \"GetTrMnuNew\"\nmsgid \"Uue pildi loomine\"\nmsgstr \"Uue pildi "
-                        "tegemine\"\n\n",
-                        ""),
-               "msgctxt \"GetTrMnuRevert\"\nmsgid \"Ennistamine\"\nmsgstr \"Ennistamine\"",
-               "msgctxt \"GetTrMnuNew\" msgid \"Uue pildi loomine\" msgstr \"Uue\\0pilt\" msgctxt "
-               "\"GetTrMnuRevert\" msgid \"Ennistamine\" msgstr \"Ennistamine\"");
+  // the texts as the export wrote them, whatever the tables hold now
+  const std::string new_id = text::utf8(source("GetTrMnuNew").text),
+                    revert_id = text::utf8(source("GetTrMnuRevert").text);
+  const std::string one_line = replaced(
+      replaced(po,
+               "msgctxt \"GetTrMnuNew\"\nmsgid \"" + new_id +
+                   "\"\nmsgstr \"Uue pildi tegemine\"\n\n",
+               ""),
+      "msgctxt \"GetTrMnuRevert\"\nmsgid \"" + revert_id + "\"\nmsgstr \"" + revert_id + "\"",
+      "msgctxt \"GetTrMnuNew\" msgid \"" + new_id + "\" msgstr \"Uue\\0pilt\" msgctxt " +
+          "\"GetTrMnuRevert\" msgid \"" + revert_id + "\" msgstr \"" + revert_id + "\"");
   const struct {
     const char* what;
     std::string po;
@@ -543,7 +546,7 @@ TEST_F(PoFiles, AnImportCanBeMendedAndRunAgain) {
     EXPECT_EQ(source("GetTrMnuBlurMore").text, u"Tugevam udustamine") << run;
   }
   // cut short after the first rename: one table new, the other old
-  tree_copy_.replace(blur.file, "u\"Tugevam udustamine\"", "u\"Tugevam ähmastamine\"");
+  tree_copy_.set_text("GetTrMnuBlurMore", text::notation(blur.text, true));
   const Outcome rest = imported(mended);
   EXPECT_TRUE(rest.out.ends_with("1 text changed in 1 table, 0 left alone, no findings\n"))
       << rest.out << rest.err;
@@ -693,7 +696,8 @@ TEST_F(PoFiles, ImportSaysWhatCheckSaysAtTheMsgstr) {
     std::string table_from, table_to;
   } kSlips[] = {
       {"GetTrFmtOpacity", "Läbipaistmatus : %s%%", "%d%%\",", "%s%%\","},
-      {"GetTrMnuNew", "Uue pildi tegemine ", "u\"Uue pildi loomine\"", "u\"Uue pildi tegemine \""},
+      {"GetTrMnuNew", "Uue pildi tegemine ", literal(source("GetTrMnuNew").text),
+       "u\"Uue pildi tegemine \""},
   };
   std::string po = exported();
   for (const auto& c : kSlips)
@@ -748,6 +752,10 @@ TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
   const std::string base = exported();
   const std::string edited = with_msgstr(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine"),
                                          "GetTrMnuBlurMore", "Tugevam hägustamine");
+  // a change as the import says it, from the text the table has now
+  const auto change = [&](const std::string& key, const std::string& to) {
+    return key + ": \"" + text::utf8(source(key).text) + "\" → \"" + to + "\"";
+  };
   const struct {
     const char* what;
     std::string po;
@@ -756,21 +764,21 @@ TEST_F(PoFiles, ADryRunListsWhatTheImportWouldDoAndWritesNothing) {
   } kRuns[] = {
       // the last lands
       {"a finding",
-       with_msgstr(edited, "GetTrMnuRevert", "Ennistamine "),
+       with_msgstr(edited, "GetTrMnuRevert", text::utf8(source("GetTrMnuRevert").text) + " "),
        1,
        {"GetTrMnuRevert: the msgstr ends with a space (" + source("GetTrMnuRevert").file + ':' +
             std::to_string(source("GetTrMnuRevert").line) + ")",
-        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
-        "GetTrMnuRevert: \"Ennistamine\" → \"Ennistamine \"",
-        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+        change("GetTrMnuNew", "Uue pildi tegemine"),
+        change("GetTrMnuRevert", text::utf8(source("GetTrMnuRevert").text) + " "),
+        change("GetTrMnuBlurMore", "Tugevam hägustamine"),
         "1 finding, nothing written (3 texts would have changed in 2 tables)"}},
       {"no PO file", "hello, world\n", 2, {}},
       {"two changes and an entry left alone",
        with_msgstr(edited, "GetTrMnuOpen", ""),
        0,
        {"1 entry left alone (1 with no translation; --verbose lists each)",
-        "GetTrMnuNew: \"Uue pildi loomine\" → \"Uue pildi tegemine\"",
-        "GetTrMnuBlurMore: \"Tugevam ähmastamine\" → \"Tugevam hägustamine\"",
+        change("GetTrMnuNew", "Uue pildi tegemine"),
+        change("GetTrMnuBlurMore", "Tugevam hägustamine"),
         "2 texts would change in 2 tables, 1 left alone, no findings, nothing written (a dry "
         "run)"}},
   };
@@ -814,6 +822,25 @@ std::string acted_out(const std::string& out) {
       return "a line of over 600 characters";
   }
   return "";
+}
+
+// A rewrite that went astray (here one told the wrong line) is caught when
+// the table is read back, and nothing is planned for writing.
+TEST_F(PoFiles, ARewriteThatGoesAstrayIsCaughtReadingItBack) {
+  const catalogue::SourceEntry e = source("GetTrMnuNew");
+  po::Tree tree(tree_);
+  po::Table& table = tree.tables.at(e.file);
+  const auto line = static_cast<std::size_t>(e.line) - 1;
+  ASSERT_LT(line + 1, table.lines.size());
+  table.lines[line] = table.lines[line + 1];
+  try {
+    po::plan_import(tree, with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"), "x.po");
+    ADD_FAILURE() << "a rewrite of the wrong line was planned";
+  } catch (const catalogue::BadInput& refused) {
+    EXPECT_EQ(std::string(refused.what()), "the rewritten " + e.file +
+                                               " does not read back as the imported texts; "
+                                               "nothing was written");
+  }
 }
 
 // Outside text (a PO file's msgctxt, its name) is shown in the tables'
@@ -866,6 +893,17 @@ INSTANTIATE_TEST_SUITE_P(PoFiles, OutsideKeys, testing::ValuesIn(kOutsideKeys));
 
 TEST_F(PoFiles, OutsideTextIsShownNeverActedOut) {
   const std::string base = exported();
+  // a dry run's change lines show a msgstr as outside text too: escaped and cut
+  for (const std::string& msgstr : {std::string("Uus\x1B[31m\u202Epilt"), kMegabyteKey}) {
+    const std::string po = with_msgstr(base, "GetTrMnuNew", msgstr);
+    support::write_file(dir_ / "dry.po", po);
+    const Outcome dry = tool({"import", "--dry-run", (dir_ / "dry.po").string(), tree_.string()});
+    EXPECT_EQ(acted_out(dry.out + dry.err), "") << msgstr.substr(0, 20);
+    EXPECT_NE(dry.out.find(".po:" + std::to_string(named_po_line(po, "msgstr \"" + msgstr)) +
+                           ": GetTrMnuNew: \"Uue pildi loomine\" → \""),
+              dry.out.npos)
+        << dry.out.substr(0, 400) << dry.err;
+  }
   // a file name that holds a line break and U+202E, in a finding and in a refusal
   const std::string name = "a\nb\u202E.po";
   const Outcome slip = imported(with_msgstr(base, "GetTrMnuNew", "Uue pildi tegemine "), name);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,6 +141,50 @@ TEST_F(PoAndFiles, ExportToStandardOutputByNameWritesIntoTheDescriptor) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(log))) << name;
     }
   }
+  // another process's descriptor, here the test's own: a log it appends to
+  // and a pipe it reads, by the process's and by its thread's folder
+  const int appended = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(appended, 0);
+  const std::string pid = std::to_string(::getpid());
+  const std::string fd = std::to_string(appended);
+  for (const std::string& name :
+       {"/proc/" + pid + "/fd/" + fd, "/proc/" + pid + "/task/" + pid + "/fd/" + fd}) {
+    ::ftruncate(appended, 0);
+    ASSERT_EQ(::write(appended, "line\n", 5), 5);
+    struct stat was;
+    ASSERT_EQ(::stat(log.c_str(), &was), 0);
+    const Outcome r = tool({"export", tree_.string(), "-o", name});
+    EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    EXPECT_EQ(support::read_file(log), "line\n" + po) << name;
+    struct stat is;
+    ASSERT_EQ(::stat(log.c_str(), &is), 0);
+    EXPECT_EQ(is.st_ino, was.st_ino) << name << ": the log was replaced, not written into";
+  }
+  ::close(appended);
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  std::atomic<bool> done = false;
+  Outcome r;
+  std::thread writer([&] {
+    r = tool({"export", tree_.string(), "-o", "/proc/" + pid + "/fd/" + std::to_string(ends[1])});
+    done = true;
+  });
+  std::string piped;
+  for (char chunk[1 << 16];;) {
+    pollfd ready{ends[0], POLLIN, 0};
+    if (::poll(&ready, 1, 100) > 0) {
+      const ssize_t got = ::read(ends[0], chunk, sizeof chunk);
+      if (got > 0)
+        piped.append(chunk, static_cast<std::size_t>(got));
+    } else if (done) {
+      break;
+    }
+  }
+  writer.join();
+  ::close(ends[0]);
+  ::close(ends[1]);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(piped, po);
   EXPECT_EQ(leftovers(dir_), std::vector<std::string>{});
 }
 
@@ -162,25 +207,52 @@ TEST_F(PoAndFiles, ATableThatIsALinkIsWrittenThroughIt) {
   EXPECT_EQ(leftovers(tree_ / "catalogue"), std::vector<std::string>{});
 }
 
-// What a killed import left (its own names only) check names, one line
-// each, and the next import removes; any other file stays as it is.
+// What a killed import left (its own marked names only, and none a live
+// writer holds) check names, one line each, and the next import removes and
+// names; any other file stays as it is, and so does anything beside a linked
+// table's file outside the tree.
 TEST_F(PoAndFiles, TheNextImportRemovesWhatAKilledOneLeft) {
   const std::string table = source("GetTrMnuNew").file;
   const fs::path folder = (tree_ / table).parent_path();
-  std::string leaf = fs::path(table).filename().string();
-  leaf.insert(0, 1, '.');
-  const std::vector<std::string> left = {leaf + ".Ab12Cd", leaf + ".zZ09xy"};
+  const std::string leaf = "." + fs::path(table).filename().string();
+  const std::string marked = leaf + ".packtool-new.";
+  const std::vector<std::string> left = {marked + "Ab12Cd", marked + "zZ09xy"};
   for (const std::string& name : left)
     support::write_file(folder / name, "ENTRY(GetTrMnuNew, u\"pool\")\n");
-  // near misses: another length, another tail, a character mkstemp never
-  // puts, no table's name, and a folder and a link of the right name
-  const std::vector<std::string> kept = {
-      leaf + ".Ab12C",     leaf + ".Ab12Cde",     leaf + ".Ab-2Cd",
-      leaf + ".Ab12Cd.po", ".nothing.def.Ab12Cd", fs::path(table).filename().string() + ".Ab12Cd"};
+  // a user's own files and other tools' temporaries (rsync's have this very
+  // form), near misses of the mark, no table's name, and a folder and a link
+  // of the right name
+  const std::vector<std::string> kept = {leaf + ".Ab12Cd",
+                                         leaf + ".backup",
+                                         leaf + ".before",
+                                         marked + "Ab12C",
+                                         marked + "Ab12Cde",
+                                         marked + "Ab-2Cd",
+                                         marked + "Ab12Cd.po",
+                                         ".nothing.def.packtool-new.Ab12Cd",
+                                         fs::path(table).filename().string() +
+                                             ".packtool-new.Ab12Cd"};
   for (const std::string& name : kept)
     support::write_file(folder / name, "kept");
-  fs::create_directory(folder / (leaf + ".Folder"));
-  fs::create_symlink(tree_ / table, folder / (leaf + ".LinkTo"));
+  fs::create_directory(folder / (marked + "Folder"));
+  fs::create_symlink(tree_ / table, folder / (marked + "LinkTo"));
+  // a live writer's temporary, held by a lock of the test's own
+  const fs::path live = folder / (marked + "Live00");
+  support::write_file(live, "kept");
+  const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  // another table linked to a file outside the tree, beside someone's own file
+  // of a temporary's name
+  const std::string other = source("GetTrMnuFilter").file;
+  ASSERT_NE(other, table);
+  const fs::path outside = dir_ / "outside" / fs::path(other).filename();
+  fs::create_directories(outside.parent_path());
+  fs::rename(tree_ / other, outside);
+  fs::create_symlink(outside, tree_ / other);
+  const fs::path someones =
+      outside.parent_path() / ("." + outside.filename().string() + ".packtool-new.Zq12ab");
+  support::write_file(someones, "kept");
 
   const auto named = [&] {
     std::vector<std::string> lines;
@@ -200,16 +272,34 @@ TEST_F(PoAndFiles, TheNextImportRemovesWhatAKilledOneLeft) {
 
   support::write_file(dir_ / "edited.po",
                       with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
+  std::string removals;
+  for (const std::string& name : left)
+    removals += "catalogue/" + name +
+                ": would be removed, a temporary table left by an import "
+                "that was killed\n";
+  const Outcome dry = tool({"import", "--dry-run", (dir_ / "edited.po").string(), tree_.string()});
+  EXPECT_EQ(dry.status, 0) << dry.out << dry.err;
+  EXPECT_NE(dry.out.find(removals), dry.out.npos) << dry.out;
+  for (const std::string& name : left)
+    EXPECT_TRUE(fs::exists(folder / name)) << name << ": removed by a dry run";
+
   const Outcome r = tool({"import", (dir_ / "edited.po").string(), tree_.string()});
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.out, "1 text changed in 1 table, 0 left alone, no findings\n");
+  std::string said;
+  for (const std::string& name : left)
+    said +=
+        "catalogue/" + name + ": removed, a temporary table left by an import that was killed\n";
+  EXPECT_EQ(r.out, said + "1 text changed in 1 table, 0 left alone, no findings\n");
   for (const std::string& name : left)
     EXPECT_FALSE(fs::exists(folder / name)) << name;
   for (const std::string& name : kept)
     EXPECT_EQ(support::read_file(folder / name), "kept") << name;
-  EXPECT_TRUE(fs::is_directory(folder / (leaf + ".Folder")));
-  EXPECT_TRUE(fs::is_symlink(folder / (leaf + ".LinkTo")));
+  EXPECT_TRUE(fs::is_directory(folder / (marked + "Folder")));
+  EXPECT_TRUE(fs::is_symlink(folder / (marked + "LinkTo")));
+  EXPECT_EQ(support::read_file(live), "kept") << "a live writer's temporary was removed";
+  EXPECT_EQ(support::read_file(someones), "kept") << "a file outside the tree was removed";
   EXPECT_EQ(named(), std::vector<std::string>{});
+  ::close(held);
 }
 
 // An import killed at any write into the tree or its output, at any fsync
@@ -307,7 +397,15 @@ TEST_F(PoAndFiles, AFailedExportLeavesNoCutFile) {
        "ulimit -f 100;",
        "cannot write the PO file: libgettextpo wrote it short"},
       {"a folder", {"-o", dir_.string()}, "", "it is a directory"},
+      // as deep as the kernel follows links, and no deeper
+      {"a chain of 41 links",
+       {"-o", (dir_ / "link41").string()},
+       "",
+       "cannot write " + (dir_ / "link41").string() + ": its symbolic links form a loop"},
   };
+  for (int i = 1; i <= 41; ++i)
+    fs::create_symlink(i == 1 ? out : dir_ / ("link" + std::to_string(i - 1)),
+                       dir_ / ("link" + std::to_string(i)));
   for (const auto& f : kFailures) {
     support::write_file(out, "what stood there");
     std::vector<std::string> args = {"export", tree_.string()};
@@ -359,6 +457,109 @@ TEST_F(PoAndFiles, AFailedWriteOfTheSecondTableLeavesTheFirstAsItWas) {
       << r.err;
   EXPECT_EQ(support::tree_contents(tree_), before);
   EXPECT_EQ(leftovers(tree_ / "catalogue"), std::vector<std::string>{});
+}
+
+// A rename that fails after another succeeded puts that one back, and says
+// so; where it cannot be put back, the error names the table that holds the
+// new texts. Never half an import reported as a plain failure.
+TEST_F(PoAndFiles, ARenameThatFailsAfterAnotherIsPutBackOrNamed) {
+  if (support::run({"strace", "-V"}).status != 0)
+    GTEST_SKIP() << "strace is not installed";
+  const catalogue::SourceEntry small = source("GetTrLblRadius"), large = source("GetTrMnuBlurMore");
+  ASSERT_LT(small.file, large.file); // renamed in this order
+  support::write_file(dir_ / "edited.po",
+                      only(exported(), {{"GetTrMnuBlurMore", "Tugevam udustamine"},
+                                        {"GetTrLblRadius", "Ringi raadius"}}));
+  const auto before = support::tree_contents(tree_);
+  const struct {
+    const char* when; // of the renames, which fail
+    bool put_back;
+  } kCases[] = {{"2", true}, {"2+", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string("renames failing: ") + c.when);
+    for (const auto& [file, bytes] : before)
+      support::write_file(tree_ / file, bytes);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const Outcome r =
+        support::run({"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
+                      "strace", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
+                      std::string("inject=rename:error=EIO:when=") + c.when, ZEVIK_PACKTOOL,
+                      "import", (dir_ / "edited.po").string(), tree_.string()});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    const std::string failed =
+        "packtool: cannot replace " + (tree_ / large.file).string() + ": Input/output error; ";
+    const auto after = support::tree_contents(tree_);
+    if (c.put_back) {
+      EXPECT_EQ(r.err, failed + small.file +
+                           ", already renamed in, put back as it was: nothing was imported\n");
+      EXPECT_EQ(after, before);
+    } else {
+      EXPECT_EQ(r.err, failed +
+                           "half imported: these tables hold the new texts and could not be put "
+                           "back: " +
+                           small.file + "; every other table is as it was\n");
+      EXPECT_NE(after.at(small.file), before.at(small.file));
+      EXPECT_EQ(after.at(large.file), before.at(large.file));
+    }
+    EXPECT_EQ(leftovers(tree_ / "catalogue"), std::vector<std::string>{});
+  }
+}
+
+// A dry run on a tree it cannot write says so, and exits as the import would.
+TEST_F(PoAndFiles, ADryRunOnATreeThatCannotBeWrittenFailsAsTheImport) {
+  support::write_file(dir_ / "edited.po",
+                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
+  const std::string folder = (tree_ / source("GetTrMnuNew").file).parent_path().string();
+  // read-only for the tool: a read-only mount of its own where the test is
+  // root (who writes into any folder), else the folder's mode
+  std::vector<std::string> prefix;
+  if (::geteuid() == 0) {
+    if (support::run({"unshare", "--mount", "--map-root-user", "true"}).status != 0)
+      GTEST_SKIP() << "root, and no mount namespace to make a read-only tree in";
+    prefix = {"unshare", "--mount", "--map-root-user",
+              "sh",      "-c",      "mount --bind -r \"$0\" \"$0\" && exec \"$@\"",
+              folder};
+  } else {
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  }
+  const auto run = [&](bool dry) {
+    std::vector<std::string> command = prefix;
+    command.insert(command.end(), {"env", "-u", "SOURCE_DATE_EPOCH", ZEVIK_PACKTOOL, "import"});
+    if (dry)
+      command.push_back("--dry-run");
+    command.insert(command.end(), {(dir_ / "edited.po").string(), tree_.string()});
+    return support::run(command);
+  };
+  const Outcome dry = run(true), real = run(false);
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_EQ(real.status, 2) << real.out << real.err;
+  EXPECT_EQ(dry.status, 2) << dry.out << dry.err;
+  EXPECT_EQ(dry.out, "");
+  const std::string says =
+      "packtool: cannot write beside " + (tree_ / source("GetTrMnuNew").file).string() + ": ";
+  EXPECT_TRUE(dry.err.starts_with(says)) << dry.err;
+  EXPECT_TRUE(real.err.starts_with(says)) << real.err;
+  EXPECT_EQ(lines_of(dry.err).size(), 1u) << dry.err;
+}
+
+// A dry run reads as any reader does: beside another reader of the tree, at
+// once, never waiting as for an import.
+TEST_F(PoAndFiles, ADryRunSharesTheTreeWithItsReaders) {
+  support::write_file(dir_ / "edited.po",
+                      with_msgstr(exported(), "GetTrMnuNew", "Uue pildi tegemine"));
+  const int reader = ::open(tree_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::flock(reader, LOCK_SH), 0);
+  // an exclusive hold waits a minute for the reader, then gives up
+  const Outcome r =
+      support::packtool({"import", "--dry-run", (dir_ / "edited.po").string(), tree_.string()},
+                        {.cwd = {}, .shell = {}, .out = {}, .deadline = std::chrono::seconds(120)});
+  ::close(reader);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(r.out.ends_with("1 text would change in 1 table, 0 left alone, no findings, nothing "
+                              "written (a dry run)\n"))
+      << r.out << r.err;
 }
 
 // Imports into one tree take turns: no change reported as made is lost.

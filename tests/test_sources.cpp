@@ -3,6 +3,7 @@
 // that is not UTF-8 one finding that still reads every entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,33 @@ TEST(Sources, AnItemNamesASubmenuCaptionAsItsCaption) {
 }
 
 // A chain of tables that is no circle is read as deep as the compiler reads
+// A table named in UTF-8 is read as any other, and an include written with
+// backslashes, which the build would not find, is a finding at its line.
+TEST(Sources, IncludesAreReadAsTheBuildReadsThem) {
+  const SourceTree tree("includes");
+  const std::string tables = tree.read("catalogue/tables.def");
+  tree.write("catalogue/õun.def", "ENTRY(GetTrMnuBrandNew, u\"Uus \", Item, \"new\")\n");
+  tree.write("catalogue/tables.def", tables + "#include \"catalogue/õun.def\"\n");
+  const catalogue::Sources read = catalogue::read_sources(tree.root());
+  ASSERT_FALSE(read.entries.empty());
+  EXPECT_EQ(read.entries.back().key, "GetTrMnuBrandNew");
+  EXPECT_EQ(read.entries.back().file, "catalogue/õun.def");
+  EXPECT_EQ(tree.problems().find("cannot read the table"), std::string::npos) << tree.problems();
+
+  const std::size_t include = tables.find("#include \"catalogue/");
+  ASSERT_NE(include, std::string::npos);
+  std::string with = tables;
+  with.replace(tables.find('/', include), 1, "\\");
+  tree.write("catalogue/tables.def", with);
+  const std::string line =
+      std::to_string(1 + std::count(tables.begin(), tables.begin() + include, '\n'));
+  EXPECT_NE(tree.problems().find("catalogue/tables.def:" + line +
+                                 ": the #include names its folders with \\: "
+                                 "write / between folders, as the build reads it\n"),
+            std::string::npos)
+      << tree.problems();
+}
+
 // it, and one deeper is said to be too deep, not a circle.
 TEST(Sources, ADeepChainOfTablesIsNoCircle) {
   for (const int depth : {10, 200}) {

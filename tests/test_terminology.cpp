@@ -36,13 +36,27 @@ std::string lines_of(const std::vector<catalogue::Finding>& findings) {
   return all;
 }
 
-TEST(Terminology, TheTreesGlossaryHoldsToTheCatalogue) {
+// The tree's own glossary, of its keys and of its words.
+std::vector<catalogue::Finding> tree_findings(bool keys) {
+  std::vector<catalogue::Finding> found;
+  for (catalogue::Finding& f : glossary_findings(ZEVIK_SOURCE_DIR))
+    if ((f.rule == Rule::GlossaryKey) == keys)
+      found.push_back(std::move(f));
+  return found;
+}
+
+TEST(Terminology, EveryKeyTheGlossaryNamesIsDeclared) {
+  const std::vector<catalogue::Finding> findings = tree_findings(true);
+  EXPECT_TRUE(findings.empty()) << lines_of(findings);
+}
+
+TEST(Terminology, HostWordsStandInTheFixedTextTheyCiteAndOursKeysAreThePacksOwn) {
   const std::string text = support::read_file(fs::path(ZEVIK_SOURCE_DIR) / glossary::kGlossaryFile);
   const std::vector<std::string> lines = support::lines_of(text);
   ASSERT_GT(std::ranges::count_if(lines, [](const std::string& l) { return l.starts_with("| "); }),
             400)
       << glossary::kGlossaryFile << ": the table of terms was not found";
-  const std::vector<catalogue::Finding> findings = glossary_findings(ZEVIK_SOURCE_DIR);
+  const std::vector<catalogue::Finding> findings = tree_findings(false);
   EXPECT_TRUE(findings.empty()) << lines_of(findings);
 }
 

@@ -4,7 +4,9 @@
 // tests accept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "lib/catalogue/identity.h"
 #include "lib/catalogue/sources.h"
 #include "lib/conventions/conventions.h"
+#include "lib/text/utf.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "tests/support/source_tree.h"
@@ -41,6 +44,17 @@ std::string host_item() {
   return "";
 }
 
+// The first of `words` that no text of the catalogue holds yet, so an edit
+// makes no second text equal to one it does not list.
+std::string unused_text(std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (std::none_of(catalogue::compiled().begin(), catalogue::compiled().end(),
+                     [&](const catalogue::Entry& e) { return text::utf8(e.text) == w; }))
+      return w;
+  ADD_FAILURE() << "every text the edit could write stands in the catalogue already";
+  return "";
+}
+
 void append(const SourceTree& tree, const std::string& file, const std::string& line) {
   tree.write(file, tree.read(file) + line + "\n");
 }
@@ -60,17 +74,20 @@ TEST(TranslatorEdits, EachPassesCheckTheGateTheImportAndTheCatalogueTests) {
        }},
       {"a departure named with its reason",
        [](const SourceTree& t) {
-         const std::string key = host_item();
-         t.set_text(key, "Järjestus");
+         const std::string key = host_item(), text = unused_text({"Järjestus", "Korraldus"});
+         t.set_text(key, text);
          append(t, conventions::kDepartureFile,
-                "DEPART(" + key + ", u\"Järjestus\", \"the host's word reads wrongly here\")");
+                "DEPART(" + key + ", u\"" + text + "\", \"the host's word reads wrongly here\")");
        }},
       {"a reworded text of the pack's own",
-       [](const SourceTree& t) { t.set_text(own_item(0), "Uus pilt"); }},
+       [](const SourceTree& t) {
+         t.set_text(own_item(0), unused_text({"Uus pilt", "Uus joonis"}));
+       }},
       {"a new group of shared texts",
        [](const SourceTree& t) {
-         t.set_text(own_item(1), "Uus pilt");
-         t.set_text(own_item(2), "Uus pilt");
+         const std::string text = unused_text({"Uus pilt", "Uus joonis"});
+         t.set_text(own_item(1), text);
+         t.set_text(own_item(2), text);
          append(t, conventions::kSharedTextFile,
                 "SAME_TEXT(" + own_item(1) + ", " + own_item(2) + ")");
        }},

@@ -126,6 +126,17 @@ private:
     for (std::uint32_t i = 0; i < names; ++i)
       image_.export_names_.push_back(
           string_at(field<std::uint32_t>(name_rvas, 4ull * i, short_dir), "an export name"));
+    // each name's ordinal, two bytes, within the file and within the functions
+    const char* const short_ordinals = "the export ordinals run past the end of their section";
+    const std::uint32_t ordinals_rva = field<std::uint32_t>(dir, 36, short_dir);
+    const ByteView ordinals =
+        names
+            ? need(need(at_rva(ordinals_rva), short_ordinals).part(0, 2ull * names), short_ordinals)
+            : ByteView{};
+    for (std::uint32_t i = 0; i < names; ++i)
+      if (field<std::uint16_t>(ordinals, 2ull * i, short_ordinals) >= functions)
+        throw Damaged{"the export " + printable(image_.export_names_[i]) +
+                      " has an ordinal outside the exported functions"};
   }
 
   void imports() {

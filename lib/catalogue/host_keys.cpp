@@ -96,11 +96,11 @@ std::string folded(std::string_view key) {
 }
 
 HostKeys read_host_keys(const std::filesystem::path& repository) {
-  HostKeys host;
   files::Refusal refusal;
   const std::optional<std::string> bytes =
       files::read_file(repository / kHostKeyFile, kMaxTableBytes, refusal);
   if (!bytes) {
+    HostKeys host;
     host.problems.push_back(
         {"", kHostKeyFile, 1, Rule::KeyList,
          "cannot read the host's key list" +
@@ -108,7 +108,37 @@ HostKeys read_host_keys(const std::filesystem::path& repository) {
              "; the build takes the exports from it"});
     return host;
   }
-  std::istringstream in(*bytes);
+  return parse_host_keys(*bytes);
+}
+
+const HostKeys& recorded_host_keys() {
+  static constexpr char kBytes[] = {
+#include "recorded_host_keys.inc"
+      0};
+  static const HostKeys recorded = parse_host_keys(std::string_view(kBytes, sizeof kBytes - 1));
+  return recorded;
+}
+
+std::vector<Finding> keys_against_record(const HostKeys& tree) {
+  std::vector<Finding> found;
+  if (!tree.read || !tree.problems.empty())
+    return found; // a list out of its form is a finding of its own first
+  std::set<std::string_view> listed;
+  for (const HostKey& k : tree.keys)
+    listed.insert(k.key);
+  // A key the host looks up missing from the pack is what harms it; one the
+  // host never asks for is only an unused export.
+  for (const HostKey& k : recorded_host_keys().keys)
+    if (!listed.count(k.key))
+      found.push_back({k.key, kHostKeyFile, k.line, Rule::KeyRecord,
+                       "the host looks up " + k.key +
+                           ", but the key list no longer holds it: put the line back"});
+  return found;
+}
+
+HostKeys parse_host_keys(std::string_view bytes) {
+  HostKeys host;
+  std::istringstream in{std::string(bytes)};
   host.read = true;
   auto problem = [&](int line, std::string key, std::string what) {
     host.problems.push_back({std::move(key), kHostKeyFile, line, Rule::KeyList, std::move(what)});

@@ -41,6 +41,15 @@ struct HostKeys {
 // Reads kHostKeyFile of `repository`: "LIBRARY Zevik11_ET.dll", "EXPORTS" and
 // one key a line; ";" begins a comment.
 HostKeys read_host_keys(const std::filesystem::path& repository);
+// The key list's `bytes`, as read_host_keys reads them.
+HostKeys parse_host_keys(std::string_view bytes);
+
+// The host's key list as this build of the tools recorded it: the host's
+// own, which a tree's copy cannot switch off.
+const HostKeys& recorded_host_keys();
+// Each key the host looks up, by the record, that a tree's key list `tree`
+// lacks.
+std::vector<Finding> keys_against_record(const HostKeys& tree);
 
 // The edit distance below which a key of `length` characters is near enough
 // to a host key to be a slip for it.

@@ -5,8 +5,24 @@
 
 #include "lib/catalogue/finding.h"
 #include "lib/catalogue/rule_file.h"
+#include "lib/text/notation.h"
 
 namespace catalogue {
+namespace {
+
+// ends in an empty row, so that a record without a line compiles
+constexpr RecordedText kRecorded[] = {
+#define HOST_TEXT(key, text) {#key, text, __LINE__},
+#include "lib/catalogue/host_texts.def"
+#undef HOST_TEXT
+    {{}, {}, 0}};
+
+// The file that names a departure, as the conventions know it.
+constexpr const char* kDepartures = "lib/conventions/departures.def";
+
+std::string shown_text(std::u16string_view text) { return '"' + text::notation(text, true) + '"'; }
+
+} // namespace
 
 HostTexts read_host_texts(const std::filesystem::path& repository) {
   std::vector<Finding> problems;
@@ -35,6 +51,39 @@ HostTexts host_texts_of(std::vector<HostText> texts) {
           {h.key, kHostTextFile, h.line, Rule::RuleFile,
            "recorded twice, first at " + position(kHostTextFile, host.texts[order[i - 1]].line)});
   return host;
+}
+
+std::span<const RecordedText> recorded_host_texts() {
+  return std::span(kRecorded, std::size(kRecorded) - 1);
+}
+
+std::vector<Finding> departures_from_record(const HostTexts& tree) {
+  std::vector<Finding> found;
+  std::size_t lacked = 0;
+  const std::span<const RecordedText> record = recorded_host_texts();
+  for (const RecordedText& r : record) {
+    const HostText* h = tree.find(r.key);
+    const std::string key(r.key);
+    if (!h) {
+      ++lacked;
+      found.push_back({key, kHostTextFile, r.line, Rule::HostText,
+                       "the host's text for " + key +
+                           " is no longer recorded: put the line back, "
+                           "HOST_TEXT(" +
+                           key + ", u" + shown_text(r.text) + "); a departure is named in " +
+                           kDepartures});
+    } else if (h->text != r.text) {
+      found.push_back({key, kHostTextFile, h->line, Rule::HostText,
+                       "the host's text for " + key + " is " + shown_text(r.text) +
+                           ", but this line records " + shown_text(h->text) +
+                           ": write the host's text back; a departure is named in " + kDepartures});
+    }
+  }
+  if (lacked == record.size() && lacked > 1)
+    return {{"", kHostTextFile, 1, Rule::HostText,
+             "the file records none of the host's " + std::to_string(lacked) +
+                 " texts: put the release's lines back; a departure is named in " + kDepartures}};
+  return found;
 }
 
 const HostText* HostTexts::find(std::string_view key) const {

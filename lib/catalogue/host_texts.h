@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,5 +40,20 @@ HostTexts read_host_texts(const std::filesystem::path& repository);
 // The record of `texts`, in the file's order, indexed; a key recorded twice
 // is among its problems.
 HostTexts host_texts_of(std::vector<HostText> texts);
+
+// The host's texts as the release records them, compiled into the tools from
+// kHostTextFile: facts of the host, as its call contract is, which a tree's
+// copy of the file is held to.
+struct RecordedText {
+  std::string_view key;
+  std::u16string_view text;
+  int line; // in kHostTextFile of the release
+};
+std::span<const RecordedText> recorded_host_texts();
+
+// What `tree`'s copy lacks or changes of the record, one finding a key; one
+// alone when it records none of them. The translator's way to ship another
+// text is a departure, never an edit of the host's record.
+std::vector<Finding> departures_from_record(const HostTexts& tree);
 
 } // namespace catalogue

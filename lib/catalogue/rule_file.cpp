@@ -1,6 +1,7 @@
 // The rule files read as the tables are read.
 #include "lib/catalogue/rule_file.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "lib/catalogue/cursor.h"
@@ -60,6 +61,16 @@ std::vector<RuleText> read_rule_lines(const std::filesystem::path& repository,
   }
   std::vector<RuleText> lines;
   std::string_view rest = text::without_bom(*bytes);
+  // a CR alone ends no line here, as it would in an editor: refused, not
+  // read as one long comment line that records nothing
+  for (std::size_t at = rest.find('\r'); at != rest.npos; at = rest.find('\r', at + 1))
+    if (at + 1 == rest.size() || rest[at + 1] != '\n') {
+      const auto line = 1 + std::count(rest.begin(), rest.begin() + static_cast<long>(at), '\n');
+      problems.push_back({"", file, static_cast<int>(line), Rule::RuleFile,
+                          "a CR stands here without a LF after it: save the file with LF or "
+                          "CR LF line ends"});
+      return {};
+    }
   for (int number = 1; !rest.empty(); ++number) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     std::string_view line = rest.substr(0, end);

@@ -52,7 +52,7 @@ public:
 
   // The lines of `in` as those of the table `file`.
   void read(std::istream& in, const std::string& file, int depth) {
-    tables.insert(fs::path(file).lexically_normal().generic_string());
+    tables.insert(files::utf8_of(files::path_of(file).lexically_normal()));
     chain_.push_back({file, identity(file)});
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -78,7 +78,7 @@ private:
   std::string identity(const std::string& file) const {
     std::error_code failed;
     const fs::path real = fs::weakly_canonical(root_ / files::path_of(file), failed);
-    return failed ? fs::path(file).lexically_normal().generic_string() : real.generic_string();
+    return files::utf8_of(failed ? files::path_of(file).lexically_normal() : real);
   }
 
   // What the compiler reads otherwise than the line shows: a bidirectional
@@ -124,7 +124,13 @@ private:
       const std::size_t open = line.find('"'), close = line.find('"', open + 1);
       if (close == line.npos)
         return problem(file, number, "", Rule::Include, "the #include has no closing double quote");
-      return include(file, number, std::string(line.substr(open + 1, close - open - 1)), depth);
+      const std::string name(line.substr(open + 1, close - open - 1));
+      // the compiler on Linux reads a backslash as a letter of the name
+      if (name.find('\\') != name.npos)
+        return problem(file, number, "", Rule::Include,
+                       "the #include names its folders with \\: write / between folders, as the "
+                       "build reads it");
+      return include(file, number, name, depth);
     }
     if (at.take("PLACE"))
       return read_place(file, number, at);
@@ -207,8 +213,10 @@ private:
   }
 
   void include(const std::string& from, int line, const std::string& name, int depth) {
-    const std::string beside = (fs::path(from).parent_path() / name).generic_string();
-    const std::string target = fs::is_regular_file(root_ / beside) ? beside : name;
+    // every path from UTF-8, never the narrow encoding Windows' library reads
+    const std::string beside =
+        files::utf8_of(files::path_of(from).parent_path() / files::path_of(name));
+    const std::string target = fs::is_regular_file(root_ / files::path_of(beside)) ? beside : name;
     const std::string reached = identity(target);
     const auto circle = std::find_if(chain_.begin(), chain_.end(),
                                      [&](const Reading& r) { return r.identity == reached; });
@@ -229,7 +237,7 @@ private:
                          " from a table nearer catalogue/tables.def");
     if (target == beside && read(beside, depth + 1))
       return;
-    if (!fs::is_regular_file(root_ / name) || !read(name, depth + 1))
+    if (!fs::is_regular_file(root_ / files::path_of(name)) || !read(name, depth + 1))
       // the name as UTF-8 even when the table is not, so the finding is printable
       problem(from, line, "", Rule::Include,
               "cannot read the table " + text::notation(Cursor(name).rest_as_text(), false));
@@ -250,7 +258,7 @@ std::set<std::string> find_untabled(const fs::path& root, const std::set<std::st
   std::vector<std::string> files;
   for (const auto& f : fs::directory_iterator(root / "catalogue", ignored))
     if (f.path().extension() == ".def" && f.is_regular_file(ignored))
-      files.push_back("catalogue/" + f.path().filename().generic_string());
+      files.push_back("catalogue/" + ::files::utf8_of(f.path().filename()));
   std::sort(files.begin(), files.end());
   std::set<std::string> keys;
   for (const std::string& file : files) {
@@ -321,6 +329,8 @@ Sources read_sources(const fs::path& repository) {
 
   const HostKeys host = read_host_keys(repository);
   sources.problems.insert(sources.problems.end(), host.problems.begin(), host.problems.end());
+  for (Finding& f : keys_against_record(host))
+    sources.problems.push_back(std::move(f));
   std::vector<Entry> declared = sources.views();
   for (const SourceEntry& e : reader.broken)
     declared.push_back({e.key, e.text, e.file, e.line});

@@ -3,6 +3,7 @@
 // as the tables are, so its lines are the same facts at the same line numbers.
 #include <vector>
 
+#include "lib/catalogue/host_texts.h"
 #include "lib/conventions/conventions.h"
 #include "lib/conventions/rules.h"
 
@@ -10,17 +11,6 @@ namespace conventions {
 namespace {
 
 // Each list ends in an empty row, so that a rule file without a line compiles.
-struct HostLine {
-  const char* key;
-  const char16_t* text;
-  int line;
-};
-constexpr HostLine kHostTexts[] = {
-#define HOST_TEXT(key, text) {#key, text, __LINE__},
-#include "lib/catalogue/host_texts.def"
-#undef HOST_TEXT
-    {nullptr, nullptr, 0}};
-
 struct DepartLine {
   const char* key;
   const char16_t* text;
@@ -74,9 +64,9 @@ std::vector<std::string> split_keys(std::string_view keys) {
 
 Rules compiled_rules() {
   std::vector<catalogue::HostText> host;
-  for (const HostLine& h : kHostTexts)
-    if (h.key)
-      host.push_back({h.key, h.text, h.line});
+  // the host's record, compiled once into lib/catalogue
+  for (const catalogue::RecordedText& h : catalogue::recorded_host_texts())
+    host.push_back({std::string(h.key), std::u16string(h.text), h.line});
   std::vector<Departure> departures;
   for (const DepartLine& d : kDepartures)
     if (d.key)

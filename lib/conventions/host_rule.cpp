@@ -14,6 +14,9 @@ std::string at(const char* file, int line) { return catalogue::position(file, li
 // A table line marks the texts the host fixes HOST and the pack's own ENTRY,
 // as the host's record has them; empty when the mark agrees with the record.
 std::string mark_problem(const catalogue::Entry& e, const Rules& rules) {
+  // a table checked outside any tree has no record to hold its marks to
+  if (rules.host.texts.empty())
+    return "";
   const HostText* fixed = rules.host.find(e.key);
   if (e.host == (fixed != nullptr))
     return "";

@@ -24,6 +24,9 @@ const T* find(const std::vector<std::pair<std::string, std::size_t>>& index,
 Rules::Rules(const std::filesystem::path& repository)
     : host(catalogue::read_host_texts(repository)) {
   problems = host.problems;
+  // the host's record is the host's: the tree's copy is held to the one compiled in
+  for (catalogue::Finding& f : catalogue::departures_from_record(host))
+    problems.push_back(std::move(f));
   for (catalogue::RuleCall& c :
        catalogue::read_rule_calls(repository, kDepartureFile, "DEPART", "kus",
                                   "DEPART(Key, u\"text\", \"reason\")", problems))

@@ -47,9 +47,11 @@ std::string not_read(const std::string& shown, const Refusal& refusal);
 // The temporary files that a replacement of `target` (replacing.h) left
 // beside it when its process was killed before it could remove them, by
 // their full paths, sorted: only the names a replacement makes, never
-// another file. Looked for beside the file a link leads to, where they are
-// made.
-std::vector<std::filesystem::path> leftovers_of(const std::filesystem::path& target);
+// another file, and none that a live replacement still holds. Looked for
+// beside the file a link leads to, where they are made, and only when that
+// lies within `root`: beside a file outside it, nothing is ours.
+std::vector<std::filesystem::path> leftovers_of(const std::filesystem::path& target,
+                                                const std::filesystem::path& root);
 
 // A file that could not be written, or a lock not had, in one line.
 struct WriteError : std::runtime_error {

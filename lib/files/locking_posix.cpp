@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "lib/files/locking.h"
+#include "lib/files/temporaries.h"
 
 namespace files {
 
@@ -33,5 +34,14 @@ TreeLock::TreeLock(const std::filesystem::path& root, bool exclusive, int wait_s
 }
 
 TreeLock::~TreeLock() { ::close(fd_); }
+
+bool temporaries::held(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  const bool taken = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return taken;
+}
 
 } // namespace files

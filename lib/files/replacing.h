@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/files/files.h"
 
@@ -18,7 +19,9 @@ bool write_all(int fd, std::string_view bytes);
 // written and synced, so a reader sees the old file or the new one, never half
 // of either. A target that is a symbolic link stays one: the file it leads to
 // is replaced. The new file keeps the old one's permissions (a new one gets
-// 0644 less the umask). Unless committed, it is removed. Throws WriteError.
+// 0644 less the umask). It is locked (flock) from its creation to its
+// rename, so that no cleanup takes it for a killed writer's. Unless
+// committed, it is removed. Throws WriteError.
 class Replacement {
 public:
   explicit Replacement(const std::filesystem::path& target);
@@ -36,9 +39,18 @@ private:
   int fd_ = -1;
 };
 
-// The leftovers of `target` (files.h) removed; call it only under the lock that keeps
-// another Replacement of it from running. Throws WriteError.
-void remove_leftovers(const std::filesystem::path& target);
+// Throws the WriteError that a Replacement of `target` would, where the
+// folder its links lead to cannot be written (read-only, or not ours): what
+// a dry run says instead of writing.
+void expect_replaceable(const std::filesystem::path& target);
+
+// The leftovers of `target` within `root` (files.h) removed, each only while
+// this process holds its lock, so that a live replacement's file is never
+// taken; the paths removed, sorted. With `dry_run`, the paths it would
+// remove, and none removed. Throws WriteError.
+std::vector<std::filesystem::path> remove_leftovers(const std::filesystem::path& target,
+                                                    const std::filesystem::path& root,
+                                                    bool dry_run = false);
 
 // `bytes` written to `path` as a Unix tool writes its output: into a
 // descriptor of this process as it is (/dev/stdout, /dev/fd/N,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace files::temporaries {
 
@@ -22,5 +23,14 @@ bool made_from(const std::string& leaf, const std::string& name);
 std::optional<std::filesystem::path>
 link_end(std::filesystem::path path, std::string& why,
          const std::function<bool(const std::filesystem::path&)>& stop = {});
+
+// The files beside where `target`'s links lead that bear a replacement's
+// name, sorted; none when that folder is outside `root`. Held or not.
+std::vector<std::filesystem::path> candidates_of(const std::filesystem::path& target,
+                                                 const std::filesystem::path& root);
+
+// Whether a live writer holds the lock on the file at `path` (one system's
+// step: locking_posix.cpp, locking_windows.cpp).
+bool held(const std::filesystem::path& path);
 
 } // namespace files::temporaries

@@ -47,7 +47,8 @@ std::map<std::string, std::u16string> texts_from_child(const std::string& path,
     throw BadInput(at + "the pack breaks the contract of its entries: " + *answer.broken);
   if (ending.timed_out)
     throw BadInput(at + "the pack hung (no answer within " + seconds(time_limit) + ") while " +
-                   answer.reading());
+                   answer.reading() +
+                   (ending.unended ? ", and its reader could not be ended" : ""));
   if (answer.failure && ended.empty())
     throw BadInput("cannot load " + path + ": " + text::outside(*answer.failure, 200));
   if (!ended.empty())

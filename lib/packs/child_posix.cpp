@@ -2,12 +2,16 @@
 // pipe to the parent. The tool is a child subreaper, so whatever the pack
 // starts, however it hides (another process group, another session, its
 // parent gone), stays the tool's descendant; all of them are ended with
-// SIGKILL and reaped once the child has ended or its time is up.
+// SIGKILL and reaped once the child has ended or its time is up. The child
+// is held by a pidfd where the kernel has them, and no number is signalled
+// once the process it named may have been reaped: SIGCHLD is set to its
+// default first, so the kernel reaps no child of the tool's by itself.
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,25 +87,63 @@ std::vector<pid_t> children() {
   return found;
 }
 
-// Ends the child `pid` and every descendant, and reaps them all, by `until`.
-// The child's status, or nothing when it could not be reaped in time.
-std::optional<int> end_all(pid_t pid, Clock::time_point until) {
+// The child, by its pidfd where the kernel has them (-1 where it has none),
+// and by its number, which stays its own until the tool reaps it.
+struct Held {
+  pid_t pid;
+  int fd;
+};
+
+int pidfd_of(pid_t pid) {
+#if defined(SYS_pidfd_open)
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Whether the child has ended; it is left unreaped.
+bool has_ended(const Held& child) {
+  siginfo_t info{};
+  const int options = WEXITED | WNOHANG | WNOWAIT;
+  if (child.fd >= 0)
+    return waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(child.fd), &info, options) ==
+               0 &&
+           info.si_pid == child.pid;
+  return waitid(P_PID, static_cast<id_t>(child.pid), &info, options) == 0 &&
+         info.si_pid == child.pid;
+}
+
+void kill_child(const Held& child) {
+#if defined(SYS_pidfd_send_signal)
+  if (child.fd >= 0 && ::syscall(SYS_pidfd_send_signal, child.fd, SIGKILL, nullptr, 0) == 0)
+    return;
+#endif
+  kill(child.pid, SIGKILL);
+}
+
+// Ends the child and every descendant, and reaps them all, by `until`.
+// The child's status, or nothing when it could not be reaped in time. Only
+// what is proved the tool's at that moment is signalled: the child and its
+// group while the child is unreaped (its number and its group's cannot be
+// taken by another), and each unreaped child of the tool's own.
+std::optional<int> end_all(const Held& child, Clock::time_point until) {
   std::optional<int> status;
   for (;;) {
     if (!status) {
-      // the unreaped child keeps its group's id from being reused
-      kill(-pid, SIGKILL);
-      kill(pid, SIGKILL); // it may have left its group
+      kill(-child.pid, SIGKILL);
+      kill_child(child); // it may have left its group
     }
     const std::vector<pid_t> left = children();
     for (pid_t other : left)
-      if (other != pid)
+      if (other != child.pid)
         kill(other, SIGKILL);
     pid_t reaped = 0;
     do {
       int code = 0;
       reaped = waitpid(-1, &code, WNOHANG);
-      if (reaped == pid)
+      if (reaped == child.pid)
         status = code;
     } while (reaped > 0 || (reaped < 0 && errno == EINTR));
     if (reaped < 0 && errno == ECHILD)
@@ -118,6 +160,13 @@ Ending run_child(const std::string& path, const std::vector<std::string>& keys,
                  const Limits& limits, std::string& bytes) {
   // whatever the pack starts comes back to the tool when its parent ends
   prctl(PR_SET_CHILD_SUBREAPER, 1);
+  // an ignored SIGCHLD, kept across exec from whatever started the tool, would
+  // have the kernel reap the child unseen and free its number for another
+  struct sigaction reap_ourselves {};
+  reap_ourselves.sa_handler = SIG_DFL;
+  sigemptyset(&reap_ourselves.sa_mask);
+  sigaction(SIGCHLD, &reap_ourselves, nullptr);
+  const pid_t tool = getpid();
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0)
     throw BadInput(std::string("cannot start the pack's reader: ") + std::strerror(errno));
@@ -134,7 +183,7 @@ Ending run_child(const std::string& path, const std::vector<std::string>& keys,
     setpgid(0, 0);
     // out of the terminal's group, so an interrupt of the tool ends it this way
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (getppid() == 1)
+    if (getppid() != tool)
       _exit(3);
     close(ends[0]);
     child_out = ends[1];
@@ -148,11 +197,9 @@ Ending run_child(const std::string& path, const std::vector<std::string>& keys,
   }
   close(ends[1]);
   setpgid(pid, pid); // as the child does, whichever runs first
-  const auto ended = [pid] {
-    siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == pid;
-  };
+  // unreaped until end_all, so the number still names the child here
+  const Held child{pid, pidfd_of(pid)};
+  const auto ended = [&child] { return has_ended(child); };
   const auto deadline = Clock::now() + limits.time;
   Ending ending;
   std::optional<int> status;
@@ -165,7 +212,7 @@ Ending run_child(const std::string& path, const std::vector<std::string>& keys,
     }
     // what the pack started may hold the pipe open after the child has ended
     if (!status && ended())
-      status = end_all(pid, deadline + kGrace);
+      status = end_all(child, deadline + kGrace);
     pollfd wait{ends[0], POLLIN, 0};
     const int ready = poll(&wait, 1, static_cast<int>(std::min<long long>(left, 20)));
     if (ready <= 0)
@@ -192,7 +239,9 @@ Ending run_child(const std::string& path, const std::vector<std::string>& keys,
       usleep(1000);
   }
   if (!status)
-    status = end_all(pid, std::max(Clock::now(), deadline) + kGrace);
+    status = end_all(child, std::max(Clock::now(), deadline) + kGrace);
+  if (child.fd >= 0)
+    close(child.fd);
   if (!status)
     ending.how = "the pack's reader could not be ended";
   else if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)

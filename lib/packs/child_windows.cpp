@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "lib/catalogue/finding.h"
 #include "lib/files/files.h"
@@ -137,8 +138,27 @@ Ending run_child(const std::string& path, const std::vector<std::string>&, const
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                            &inherit, OPEN_EXISTING, 0, nullptr);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
+  // The child inherits its pipe and NUL alone, never the tool's own standard
+  // handles, into which a pack that writes into every handle it finds would
+  // put its bytes before the tool's output: an explicit list, and the tool's
+  // handles made non-inheritable besides, where the list cannot be had.
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+    if (const HANDLE own = GetStdHandle(which); own && own != INVALID_HANDLE_VALUE)
+      SetHandleInformation(own, HANDLE_FLAG_INHERIT, 0);
+  HANDLE inherited[2] = {write_end, nul};
+  const DWORD listed = nul != INVALID_HANDLE_VALUE ? 2 : 1;
+  SIZE_T list_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<unsigned char> list_bytes(list_size);
+  auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_bytes.data());
+  const bool has_list = list_size && InitializeProcThreadAttributeList(list, 1, 0, &list_size);
+  const bool handles_listed =
+      has_list && UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                            listed * sizeof(HANDLE), nullptr, nullptr);
+  STARTUPINFOEXW extended{};
+  STARTUPINFOW& startup = extended.StartupInfo;
+  startup.cb = handles_listed ? sizeof extended : sizeof startup;
+  extended.lpAttributeList = handles_listed ? list : nullptr;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = nul;
   startup.hStdOutput = write_end;
@@ -160,7 +180,8 @@ Ending run_child(const std::string& path, const std::vector<std::string>&, const
       JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
   if (job)
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &job_limits, sizeof job_limits);
-  constexpr DWORD kHow = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED;
+  const DWORD kHow = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
+                     (handles_listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
   // with no privilege (no debug privilege to open the tool past its guard),
   // where the system lets the tool make such a token
   const HANDLE token = unprivileged_token();
@@ -172,6 +193,8 @@ Ending run_child(const std::string& path, const std::vector<std::string>&, const
     started = CreateProcessW(self.c_str(), command.data(), nullptr, nullptr, TRUE, kHow,
                              environment.data(), nullptr, &startup, &child);
   DWORD error = GetLastError();
+  if (has_list)
+    DeleteProcThreadAttributeList(list);
   if (token)
     CloseHandle(token);
   if (started && (!job || !AssignProcessToJobObject(job, child.hProcess))) {
@@ -230,20 +253,24 @@ Ending run_child(const std::string& path, const std::vector<std::string>&, const
   // a pack may close the pipe and run on: the time limit holds here too
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  if (ending.timed_out || ending.flooded ||
-      WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max<long long>(left, 0))) !=
-          WAIT_OBJECT_0) {
+  bool ended =
+      !ending.timed_out && !ending.flooded &&
+      WaitForSingleObject(child.hProcess, static_cast<DWORD>(std::max<long long>(left, 0))) ==
+          WAIT_OBJECT_0;
+  if (!ended) {
     ending.timed_out = !ending.flooded;
     TerminateJobObject(job, 1);
-    WaitForSingleObject(child.hProcess, 2000);
+    ended = WaitForSingleObject(child.hProcess, 2000) == WAIT_OBJECT_0;
   }
+  // once the wait saw the process end, its code is its status, 259 too
   DWORD code = 0;
   GetExitCodeProcess(child.hProcess, &code);
   CloseHandle(child.hProcess);
   // whatever the pack started ends with the job
   TerminateJobObject(job, 1);
   CloseHandle(job);
-  if (code == STILL_ACTIVE)
+  ending.unended = !ended;
+  if (!ended)
     ending.how = "the pack's reader could not be ended";
   else if (code != 0 && !ending.timed_out && !ending.flooded)
     ending.how = what_ended(code);

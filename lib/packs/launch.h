@@ -21,10 +21,11 @@ struct Limits {
 
 // How the child ended: `how` in words, empty for a clean end; `timed_out`
 // when it was stopped at its time limit, `flooded` when it sent more bytes
-// than allowed and was stopped.
+// than allowed and was stopped; `unended` when it was still running after
+// it was told to end.
 struct Ending {
   std::string how;
-  bool timed_out = false, flooded = false;
+  bool timed_out = false, flooded = false, unended = false;
 };
 
 // The parent's side: runs serve(path, keys) in a child, appending what it

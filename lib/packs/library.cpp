@@ -119,14 +119,15 @@ std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std:
   return std::nullopt;
 }
 
-// The entry's text from the full count, then held to the same contract at a
-// count of 0 and at a short count, where it must be that text cut.
+// The entry's text from the full count, then held to the same contract at
+// every count from 0 to one past its length, where it must be that text
+// cut: no sample of counts stops an entry that looks for exact ones.
 std::optional<Broken> held_to_contract(loader::TextEntry entry, std::u16string& text) {
   std::u16string area(kArea, kCanary);
   if (auto broken = read_at(entry, kMaxUnits, area, text))
     return broken;
   std::u16string cut;
-  for (const std::size_t count : {std::size_t{0}, text.size() / 2}) {
+  for (std::size_t count = 0; count <= text.size() + 1; ++count) {
     if (auto broken = read_at(entry, static_cast<std::uint32_t>(count), area, cut))
       return broken;
     if (cut != std::u16string_view(text).substr(0, count))

@@ -38,6 +38,11 @@ std::vector<std::string> exports_of(const std::string& path) {
     throw BadInput(path + " is not a 64-bit Windows DLL");
   if (!(image->characteristics() & 0x2000))
     throw BadInput(path + " is a Windows program, not a DLL");
+  // a forwarder runs another module's code: refused from the file, before anything is loaded
+  if (const std::size_t forwarded = image->forwarded_exports())
+    throw BadInput(path + ": the pack forwards " + std::to_string(forwarded) +
+                   (forwarded == 1 ? " export" : " exports") +
+                   " to another module, which no pack of its own does; nothing was loaded");
   return image->export_names();
 }
 

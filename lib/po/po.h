@@ -34,6 +34,9 @@ struct Imported {
   std::vector<catalogue::Finding> notes;
   // each text the PO changes, at its msgstr line: ""OLD" → "NEW"", by PO line
   std::vector<catalogue::Finding> changes;
+  // the temporary tables that killed imports left, removed (or to be), as
+  // the repository names them
+  std::vector<std::string> removed;
 };
 
 // What an import of the PO file `bytes` would make of `tree`, in memory: the
@@ -53,7 +56,10 @@ Imported check_po(const std::filesystem::path& file, const std::string& shown, c
 // Imports the PO `file` into `repository` holding the tree's lock from the
 // first read to the last rename: every changed table written in full, then
 // each renamed into place, and only when the tree they make has no finding.
-// A `dry_run` plans the same import and writes nothing.
+// A `dry_run` plans the same import and writes nothing, but fails as the
+// import would where a table cannot be written. A rename that fails after
+// others succeeded puts those back; where one cannot be put back, the
+// error names each table that holds the new texts.
 Imported import_catalogue(const std::filesystem::path& file, const std::string& shown,
                           const std::filesystem::path& repository, bool dry_run = false);
 

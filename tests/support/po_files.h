@@ -26,13 +26,11 @@ protected:
     return name;
   }
 
-  // Far beyond any import's time; the sanitizers slow a tool many times over,
-  // and more so beside the other presets' runs.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  static constexpr std::chrono::seconds kDeadline{120};
-#else
-  static constexpr std::chrono::seconds kDeadline{20};
-#endif
+  // Only a hang reaches it: far beyond any import's time, also where the
+  // sanitizers slow a tool many times over, the other presets' runs share the
+  // cores and a busy disk makes each sync of an import wait (two imports that
+  // take turns once stood 20 s on a loaded machine).
+  static constexpr std::chrono::seconds kDeadline{300};
 
   // packtool ARGS, with SOURCE_DATE_EPOCH as `epoch` gives it (unset when
   // empty) and `limits` (a ulimit, an umask) set in a shell before it; a

@@ -23,6 +23,12 @@ struct Options {
   std::string shell;                // run first in a shell of its own, e.g. "ulimit -v 16000"
   std::filesystem::path out;        // standard output goes here instead of a file of the runner's
   std::chrono::seconds deadline{0}; // killed, with all it started, past this; none when 0
+  // started with SIGCHLD ignored, as some daemons and CI runners start programs
+  bool ignoring_sigchld = false;
+  // run in a session and group of its own, below the runner's group, so that
+  // the runner's kill of its group at the end cannot reach what joined the
+  // program's group: whether that ended is then the program's doing alone
+  bool group_of_its_own = false;
 };
 
 // Runs `command` (the program, then its arguments) and keeps its exit status

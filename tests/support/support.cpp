@@ -109,6 +109,12 @@ Child spawn(const std::vector<std::string>& command, const Options& options,
   Child child{-1, options.out.empty() ? folder / "stdout" : options.out, folder / "stderr",
               Clock::now()};
   std::vector<std::string> words = command;
+  if (options.group_of_its_own)
+    words.insert(words.begin(), {"setsid", "--wait"});
+  // an ignored signal stays ignored across exec; perl is part of every Debian system
+  if (options.ignoring_sigchld)
+    words.insert(words.begin(),
+                 {"perl", "-e", "$SIG{CHLD} = 'IGNORE'; exec @ARGV or exit 127", "--"});
   if (!options.shell.empty())
     words.insert(words.begin(), {"/bin/sh", "-c", options.shell + " && exec \"$@\"", "sh"});
   std::vector<char*> argv;

@@ -40,7 +40,8 @@ std::string leftover_notes(const fs::path& repository, const catalogue::Sources&
     tables.insert(e.file);
   std::string notes;
   for (const std::string& table : tables)
-    for (const fs::path& left : files::leftovers_of(repository / files::path_of(table))) {
+    for (const fs::path& left :
+         files::leftovers_of(repository / files::path_of(table), repository)) {
       const fs::path inside = left.lexically_relative(repository);
       notes += files::utf8_of(inside.empty() || *inside.begin() == ".." ? left : inside) +
                ": a temporary table left by an import that was killed; the next import "

@@ -62,7 +62,7 @@ Run add_dump(Command& command) {
       "line break, \\\\ a backslash); or a JSON array of objects with key, length and text.\n"
       "Keys the pack lacks are listed on standard error, and the exit status is 1. Only the\n"
       "host's keys are called; any other export is named on standard error. Each entry is\n"
-      "read at a count of 0, a short one and the full one, and held to the whole contract.");
+      "read at every count from 0 to its length + 1, and held to the whole contract.");
   auto a = std::make_shared<Arguments>();
   command.argument("LIBRARY", a->library, "the built pack: Zevik11_ET.so, or .dll on Windows",
                    Need::required);

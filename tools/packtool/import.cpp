@@ -101,6 +101,10 @@ Run add_import(Command& command) {
     if (options->dry_run)
       for (const catalogue::Finding& c : imported.changes)
         o.out += catalogue::finding_line(c) + '\n';
+    for (const std::string& left : imported.removed)
+      o.out += catalogue::shown_file(left) +
+               (options->dry_run ? ": would be removed" : ": removed") +
+               ", a temporary table left by an import that was killed\n";
     const std::size_t n = imported.findings.size();
     const std::string unspelt = verdict::spells() ? "" : std::string(verdict::kUnspelt);
     const std::string changes = text::counted(imported.changed, "text", "texts") +

@@ -45,7 +45,19 @@ void Command::option(const std::string& names, std::string& value, const std::st
 
 void Command::option(const std::string& names, int& value, const std::string& help, int low,
                      int high) {
-  app_->add_option(names, value, help)->check(CLI::Range(low, high))->capture_default_str();
+  // the parser would read 010 in base 8 and 0x3 in base 16
+  const CLI::Validator decimal(
+      [](std::string& given) -> std::string {
+        if (given.empty() || given.find_first_not_of("0123456789") != std::string::npos)
+          return "Value " + given + " is not a whole number in decimal digits";
+        given.erase(0, std::min(given.find_first_not_of('0'), given.size() - 1));
+        return "";
+      },
+      "NUMBER");
+  app_->add_option(names, value, help)
+      ->transform(decimal)
+      ->check(CLI::Range(low, high))
+      ->capture_default_str();
 }
 
 void Command::flag(const std::string& names, bool& value, const std::string& help) {

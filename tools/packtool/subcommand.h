@@ -44,7 +44,8 @@ public:
   // An option with a value, "--format" or "-o,--output"; with choices, one of them.
   void option(const std::string& names, std::string& value, const std::string& help,
               const std::vector<std::string>& choices = {});
-  // An option with a whole number from low to high.
+  // An option with a whole number from low to high, in decimal digits alone,
+  // as written: 010 is 10, never 8, and 0x3 no number.
   void option(const std::string& names, int& value, const std::string& help, int low, int high);
   void flag(const std::string& names, bool& value, const std::string& help);
 
