@@ -482,8 +482,8 @@ TEST_F(PoAndFiles, ARenameThatFailsAfterAnotherIsPutBackOrNamed) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     const Outcome r =
         support::run({"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
-                      "strace", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                      std::string("inject=rename:error=EIO:when=") + c.when, ZEVIK_PACKTOOL,
+                      "strace", "-qq", "-o", (dir_ / "strace.log").string(), "-e", "trace=rename",
+                      "-e", std::string("inject=rename:error=EIO:when=") + c.when, ZEVIK_PACKTOOL,
                       "import", (dir_ / "edited.po").string(), tree_.string()});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
