@@ -147,7 +147,7 @@ status=0
 pids=()
 if ((jobs >= 6)); then
   for step in "${steps[@]}"; do
-    run_step "$step" $((jobs / 2)) &
+    run_step "$step" "$jobs" &
     pids+=($!)
   done
 else

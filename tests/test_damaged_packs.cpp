@@ -234,11 +234,12 @@ TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
   const std::vector<fs::path> copies = damaged_copies(ZEVIK_LIBRARY, 400);
   std::vector<std::vector<std::string>> commands;
   // A few copies spin as they load (three of the sanitized build's) and are
-  // ended at the limit, each spending all of it on a core: 3 s, not the 10 s
-  // default, still holds a sanitized child's start (0.1 s) eight at a time
-  // on a loaded machine, and a copy judged hung is a status of 2 all the same.
+  // ended at the limit, each spending all of it on a core: 1 s, not the 10 s
+  // default, is ten times a sanitized child's whole read (0.05 s alone), and
+  // a sound copy judged hung on a crowded machine is a status of 2 all the
+  // same, which this test holds no less.
   for (const fs::path& copy : copies)
-    commands.push_back(dump_with({ZEVIK_PACKTOOL}, copy, "3"));
+    commands.push_back(dump_with({ZEVIK_PACKTOOL}, copy, "1"));
   const std::map<int, int> statuses = expect_orderly(copies, run_all(commands));
   report("400 damaged copies of the library", statuses);
   // the damage reaches the code too, not only the headers and texts; how often

@@ -158,8 +158,9 @@ TEST(Spell, SuggestionsAreLookedUpForTheFirstUnknownWordsAlone) {
   spell::Dictionary dictionary(spell::kDefaultDictionary);
   std::vector<std::u16string> texts;
   for (int i = 0; i < 60; ++i)
-    texts.push_back(u"Qzx" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
-                    std::u16string(1, static_cast<char16_t>(u'a' + i / 26)) + u"vbn");
+    // short, as Hunspell's time for a word's suggestions grows with its length
+    texts.push_back(u"Qz" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) +
+                    std::u16string(1, static_cast<char16_t>(u'a' + i / 26)));
   std::vector<catalogue::Entry> entries;
   for (const std::u16string& t : texts)
     entries.push_back({"GetTrMnuFile", t, "catalogue/x.def", 1});

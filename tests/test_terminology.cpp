@@ -127,6 +127,16 @@ const Plant kPlants[] = {
     {"an ours row naming a fixed text",
      [](const SourceTree&) { return "| file (menu) | fail | ours | `GetTrMnuFile` |"; }, nullptr,
      true},
+    {"an ours word whose second part stands only in a text the host fixes",
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry& e = own_entry(tree);
+       return "| term | " + first_word(e.text) + " / xyzzyhost | ours | `" + e.key + "` |";
+     },
+     [](const SourceTree& tree) {
+       const catalogue::SourceEntry file = tree.source("GetTrMnuFile");
+       tree.set_text(file.key, text::utf8(file.text) + " xyzzyhost");
+     },
+     true},
     {"a key no table declares",
      [](const SourceTree&) { return "| file (menu) | fail | host | `GetTrMnuFileX` |"; }, nullptr,
      true, Rule::GlossaryKey},

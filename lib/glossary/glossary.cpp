@@ -89,18 +89,26 @@ std::vector<Stems> stems_of(std::string cell) {
   return alternatives;
 }
 
-bool holds(std::u16string_view text, const Stems& stems) {
-  const std::u16string all = folded(text);
+// `all` already folded
+bool holds_folded(std::u16string_view all, const Stems& stems) {
   return std::ranges::all_of(
       stems, [&](const std::u16string& stem) { return all.find(stem) != std::u16string::npos; });
+}
+
+bool holds(std::u16string_view text, const Stems& stems) {
+  return holds_folded(folded(text), stems);
 }
 
 class Checker {
 public:
   Checker(std::span<const catalogue::Entry> entries, const catalogue::HostTexts& host)
       : host_(host) {
-    for (const catalogue::Entry& e : entries)
+    // every row is held against every own text: each is folded once
+    for (const catalogue::Entry& e : entries) {
       tables_.emplace(std::string(e.key), &e);
+      if (!host_.find(e.key))
+        own_.emplace(&e, folded(e.text));
+    }
   }
 
   std::vector<Finding> findings;
@@ -197,7 +205,8 @@ private:
         texts += quoted(key, e->second->text, std::string(e->second->file), e->second->line);
     }
     const auto own = [&](const catalogue::Entry* e, const Stems& stems) {
-      return !host_.find(e->key) && holds(e->text, stems);
+      const auto found = own_.find(e);
+      return found != own_.end() && holds_folded(found->second, stems);
     };
     bool named = false;
     for (const Stems& stems : stems_of(word)) {
@@ -205,7 +214,7 @@ private:
                 const auto e = tables_.find(key);
                 return e != tables_.end() && own(e->second, stems);
               });
-      if (!std::ranges::any_of(tables_, [&](const auto& e) { return own(e.second, stems); }))
+      if (!std::ranges::any_of(own_, [&](const auto& e) { return holds_folded(e.second, stems); }))
         return add(keys.front(), number, Rule::GlossaryWord,
                    "\"" + word +
                        "\" is ours, but a part of it stands in none of the pack's own texts: "
@@ -219,6 +228,8 @@ private:
 
   const catalogue::HostTexts& host_;
   std::map<std::string, const catalogue::Entry*, std::less<>> tables_;
+  // the pack's own texts, folded
+  std::map<const catalogue::Entry*, std::u16string> own_;
 };
 
 } // namespace

@@ -229,6 +229,10 @@ Ending run_child(const std::string& path, const std::vector<std::string>& keys,
       ending.flooded = true;
       break;
     }
+    // The child sends a frame a text: a moment's pause lets its frames
+    // gather in the pipe, read at once, not each woken for and read alone.
+    if (static_cast<std::size_t>(got) < sizeof chunk)
+      usleep(1000);
   }
   close(ends[0]);
   // a pack may close the pipe and run on: the time limit holds here too

@@ -76,8 +76,8 @@ constexpr char16_t kCanary = u'\xFFFF';
 constexpr std::size_t kArea = kGuard + kMaxUnits + 1 + kGuard;
 
 // Whether `units` of the area are all the canary: compared as bytes, at once,
-// as a unit at a time was most of a sanitized tool's time, each entry's 8 KB
-// area being filled and read three times.
+// as a unit at a time was most of a sanitized tool's time, the 8 KB area
+// being read at every count of every entry.
 bool all_canary(std::u16string_view units) {
   static const std::u16string block(kArea, kCanary);
   if (units.size() > block.size())
@@ -88,12 +88,11 @@ bool all_canary(std::u16string_view units) {
 // Calls `entry` with a count of `count` on a buffer of kMaxUnits + 1 units,
 // as the host does, and holds it to the whole contract: the buffer returned,
 // nothing written before it or past the count, a zero within it and nothing
-// after the zero. Its text in `text` when it keeps to all.
+// after the zero. Its text in `text` when it keeps to all. The area is all
+// canary before, and again after an entry that keeps to the contract: only
+// its text and zero are filled back, as nothing else was written.
 std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std::u16string& area,
                               std::u16string& text) {
-  // every byte of the canary is 0xFF
-  static_assert(kCanary == 0xFFFF);
-  std::memset(area.data(), 0xFF, area.size() * sizeof(char16_t));
   char16_t* const buffer = area.data() + kGuard;
   const char16_t* returned = nullptr;
   try {
@@ -116,14 +115,15 @@ std::optional<Broken> read_at(loader::TextEntry entry, std::uint32_t count, std:
   if (returned != buffer)
     return Broken::NotTheBuffer;
   text.assign(written.substr(0, zero));
+  std::fill_n(buffer, zero + 1, kCanary);
   return std::nullopt;
 }
 
 // The entry's text from the full count, then held to the same contract at
 // every count from 0 to one past its length, where it must be that text
 // cut: no sample of counts stops an entry that looks for exact ones.
-std::optional<Broken> held_to_contract(loader::TextEntry entry, std::u16string& text) {
-  std::u16string area(kArea, kCanary);
+std::optional<Broken> held_to_contract(loader::TextEntry entry, std::u16string& area,
+                                       std::u16string& text) {
   if (auto broken = read_at(entry, kMaxUnits, area, text))
     return broken;
   std::u16string cut;
@@ -143,7 +143,7 @@ void serve(const std::string& path, const std::vector<std::string>& keys) {
   if (!handle)
     return;
   send_loaded();
-  std::u16string text;
+  std::u16string area(kArea, kCanary), text;
   for (const std::string& key : keys) {
     const loader::TextEntry entry = loader::resolve(handle, key);
     if (!entry) {
@@ -155,7 +155,7 @@ void serve(const std::string& path, const std::vector<std::string>& keys) {
     if (!loader::own_code(handle, entry))
       broken = Broken::NotItsOwn;
     else
-      broken = held_to_contract(entry, text);
+      broken = held_to_contract(entry, area, text);
     if (broken) {
       send_broken(key, *broken);
       return;
