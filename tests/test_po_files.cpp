@@ -315,7 +315,11 @@ TEST_F(PoAndFiles, AnImportKilledAtAnyStepLeavesNothingForEver) {
                                         {"GetTrLblRadius", "Ringi raadius"}}));
   const fs::path log = dir_ / "strace.log";
   // the import under strace, `inject` given; a leak check would trace the
-  // process itself, which strace already does
+  // process itself, which strace already does. A run that injects nothing
+  // stops at the calls traced alone (a seccomp filter), not at each of the
+  // dictionary's reads; the filter follows forks, of which the import makes
+  // none, and marks each line with the pid. strace injects no signal through
+  // it.
   const auto traced = [&](const std::vector<std::string>& inject) {
     const char* asan = std::getenv("ASAN_OPTIONS");
     std::vector<std::string> command = {"env",
@@ -328,6 +332,8 @@ TEST_F(PoAndFiles, AnImportKilledAtAnyStepLeavesNothingForEver) {
                                         log,
                                         "-e",
                                         "trace=write,fsync,rename"};
+    if (inject.empty())
+      command.insert(command.begin() + 3, {"-f", "--seccomp-bpf"});
     command.insert(command.end(), inject.begin(), inject.end());
     command.insert(command.end(),
                    {ZEVIK_PACKTOOL, "import", (dir_ / "edited.po").string(), tree_.string()});
@@ -343,7 +349,9 @@ TEST_F(PoAndFiles, AnImportKilledAtAnyStepLeavesNothingForEver) {
   // writes only into the tree or standard output (a sanitizer writes too)
   std::vector<std::pair<std::string, int>> steps;
   std::map<std::string, int> seen;
-  for (const std::string& line : lines_of(support::read_file(log))) {
+  for (std::string line : lines_of(support::read_file(log))) {
+    line.erase(0, std::min(line.find_first_not_of(' ', line.find_first_not_of("0123456789")),
+                           line.size()));
     const std::string call = line.substr(0, line.find('('));
     const int n = ++seen[call];
     if (call != "write" || line.starts_with("write(1<") ||
@@ -480,11 +488,11 @@ TEST_F(PoAndFiles, ARenameThatFailsAfterAnotherIsPutBackOrNamed) {
     for (const auto& [file, bytes] : before)
       support::write_file(tree_ / file, bytes);
     const char* asan = std::getenv("ASAN_OPTIONS");
-    const Outcome r =
-        support::run({"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0",
-                      "strace", "-qq", "-o", (dir_ / "strace.log").string(), "-e", "trace=rename",
-                      "-e", std::string("inject=rename:error=EIO:when=") + c.when, ZEVIK_PACKTOOL,
-                      "import", (dir_ / "edited.po").string(), tree_.string()});
+    const Outcome r = support::run(
+        {"env", "ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0", "strace",
+         "-qq", "-f", "--seccomp-bpf", "-o", (dir_ / "strace.log").string(), "-e", "trace=rename",
+         "-e", std::string("inject=rename:error=EIO:when=") + c.when, ZEVIK_PACKTOOL, "import",
+         (dir_ / "edited.po").string(), tree_.string()});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     const std::string failed =
