@@ -846,7 +846,8 @@ TEST_F(PoFiles, ARewriteThatGoesAstrayIsCaughtReadingItBack) {
 // Outside text (a PO file's msgctxt, its name) is shown in the tables'
 // notation and cut, never acted out: one short line a finding, in a
 // finding and in a refusal alike. A key in place of GetTrMnuOpen, as PO
-// notation, a row a test, so that the rows run side by side.
+// notation, a row a test, so that the rows run side by side; a row's name
+// holds no space, which CTest's record of each test's time cannot take.
 struct OutsideKey {
   const char* what;
   std::string key;
@@ -854,10 +855,10 @@ struct OutsideKey {
 };
 const std::string kMegabyteKey(1 << 20, 'K');
 const OutsideKey kOutsideKeys[] = {
-    {"a line break, a tab and U+000E", "GetTr\\nMnu\\tOpen\\x0E", "\"GetTr\\nMnu\\tOpen\\u000E\""},
+    {"line-break-tab-U+000E", "GetTr\\nMnu\\tOpen\\x0E", "\"GetTr\\nMnu\\tOpen\\u000E\""},
     {"U+202E", "GetTr\u202EMnuOpen", "\"GetTr\\u202EMnuOpen\""},
     {"U+009B", "GetTr\u009BMnuOpen", "\"GetTr\\u009BMnuOpen\""},
-    {"1 MB", kMegabyteKey, kMegabyteKey.substr(0, 64) + "... (a key of 1048576 characters)"},
+    {"1-MB", kMegabyteKey, kMegabyteKey.substr(0, 64) + "... (a key of 1048576 characters)"},
 };
 
 // a failing row is named by what it plants, not by its bytes
