@@ -5,7 +5,6 @@
 #include <cctype>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,11 +22,25 @@ using catalogue::Rule;
 // Far beyond the glossary's size; a larger file is no glossary.
 constexpr std::uintmax_t kMaxBytes = 1 << 20;
 
+// Each `GetName` in `s`, in order: "Get", then letters, digits or '_',
+// between backticks.
 std::vector<std::string> backticked_keys(std::string_view s) {
-  static const std::regex key("`(Get[A-Za-z0-9_]+)`");
+  const auto is_name_char = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  };
   std::vector<std::string> keys;
-  for (std::cregex_iterator m(s.data(), s.data() + s.size(), key), end; m != end; ++m)
-    keys.push_back((*m)[1]);
+  for (std::size_t at = s.find('`'); at != s.npos; at = s.find('`', at + 1)) {
+    const std::size_t name = at + 1;
+    if (s.substr(name, 3) != "Get")
+      continue;
+    std::size_t end = name + 3;
+    while (end < s.size() && is_name_char(s[end]))
+      ++end;
+    if (end == name + 3 || end == s.size() || s[end] != '`')
+      continue;
+    keys.emplace_back(s.substr(name, end - name));
+    at = end; // past the closing backtick
+  }
   return keys;
 }
 
