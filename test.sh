@@ -127,10 +127,11 @@ fuzz_step() {
   side_by_side "$1" build/fuzz/fixed fuzz_fixed "${runs[@]}"
 }
 
-# Where the machine has 6 jobs or more, every step at once, each with half
-# of them: the presets' long tests and the fuzz runs then fill each other's
-# idle cores. On a smaller one, one after another, each with every job, the
-# fuzz step beside the default preset, whose Wine, memcheck and
+# Where the machine has 6 jobs or more, every step at once, each with all of
+# them: the presets' long tests fill each other's idle cores, and a step
+# that runs a test of many processes, which takes all its jobs, does not
+# stop the others. On a smaller one, one after another, each with every
+# job, the fuzz step beside the default preset, whose Wine, memcheck and
 # multi-process tests leave most of the cores idle for much of its time.
 # STEP JOBS: a preset's tests, their whole output in its build's
 # test-sh-ctest.log (a build without tests is a failure too, not a pass), or
@@ -138,7 +139,12 @@ fuzz_step() {
 run_step() {
   if [ "$1" = fuzz ]; then
     mkdir -p build/fuzz
-    fuzz_step "$2" >build/fuzz/test-sh-fuzz.log 2>&1
+    # at the least priority, it and the fuzzers it starts: their fixed runs
+    # fill the cores the tests leave idle and slow no test down
+    (
+      renice -n 19 -p "$BASHPID" >/dev/null
+      fuzz_step "$2"
+    ) >build/fuzz/test-sh-fuzz.log 2>&1
   else
     ctest --preset "$1" -j "$2" --no-tests=error >"$(build_dir "$1")/test-sh-ctest.log" 2>&1
   fi
