@@ -128,23 +128,20 @@ fuzz_step() {
 }
 
 # Where the machine has 6 jobs or more, every step at once, each with all of
-# them: the presets' long tests fill each other's idle cores, and a step
-# that runs a test of many processes, which takes all its jobs, does not
-# stop the others. On a smaller one, one after another, each with every
-# job, the fuzz step beside the default preset, whose Wine, memcheck and
-# multi-process tests leave most of the cores idle for much of its time.
+# them: the presets' long tests and the fuzz runs fill each other's idle
+# cores, and a step running a test of many processes, which takes all its
+# jobs, stops no other step. (The fuzz step at a lower priority was tried:
+# starved, its inputs run past their time limit.) On a smaller one, one after
+# another, each with every job, the fuzz step beside the default preset,
+# whose Wine, memcheck and multi-process tests leave most of the cores idle
+# for much of its time.
 # STEP JOBS: a preset's tests, their whole output in its build's
 # test-sh-ctest.log (a build without tests is a failure too, not a pass), or
 # the fuzz step.
 run_step() {
   if [ "$1" = fuzz ]; then
     mkdir -p build/fuzz
-    # at the least priority, it and the fuzzers it starts: their fixed runs
-    # fill the cores the tests leave idle and slow no test down
-    (
-      renice -n 19 -p "$BASHPID" >/dev/null
-      fuzz_step "$2"
-    ) >build/fuzz/test-sh-fuzz.log 2>&1
+    fuzz_step "$2" >build/fuzz/test-sh-fuzz.log 2>&1
   else
     ctest --preset "$1" -j "$2" --no-tests=error >"$(build_dir "$1")/test-sh-ctest.log" 2>&1
   fi
