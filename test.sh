@@ -56,6 +56,10 @@ JOBS=$jobs up_to_date "${builds[@]}" || exit 1
 # seeds 1 to SEEDS. fuzz_po, much the slowest a run, is split the most, so
 # that no core waits on one long run.
 declare -A fuzz_parts=([pe]=2x20000 [elf]=2x20000 [tables]=1x6000 [po]=4x5000)
+# Seconds one input may take, replayed or fuzzed: only a hang takes so long,
+# however busy the machine (an input of a second took twelve beside the
+# tests at the least priority).
+hang_limit=300
 same_addresses=(setarch -R)
 if ! setarch -R true 2>/dev/null; then same_addresses=(); fi
 
@@ -71,7 +75,7 @@ fuzz_replay() {
   paste -sd, "$run/seeds.txt" >"$run/seed_inputs"
   mapfile -t seeds <"$run/seeds.txt"
   if ((${#seeds[@]})) &&
-    ! "$fuzzer" -timeout=10 -rss_limit_mb=2048 "${seeds[@]}" >"$run/replay.log" 2>&1; then
+    ! "$fuzzer" -timeout="$hang_limit" -rss_limit_mb=2048 "${seeds[@]}" >"$run/replay.log" 2>&1; then
     echo "fuzz_$name: an input of its corpus or one that once crashed it fails," \
       "see $run/replay.log" >&2
     return 1
@@ -88,7 +92,7 @@ fuzz_fixed() {
   local fuzzer=build/fuzz/fuzzers/fuzz_$name run=build/fuzz/fixed/$name/$seed
   mkdir -p "$run/new"
   if ! "${same_addresses[@]}" "$fuzzer" -seed="$seed" -runs="$runs" -reload=0 \
-    -purge_allocator_interval=-1 -use_cmp=0 -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+    -purge_allocator_interval=-1 -use_cmp=0 -timeout="$hang_limit" -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$run/" -seed_inputs="@build/fuzz/fixed/$name/seed_inputs" "$run/new" \
     >"$run/fuzz.log" 2>&1; then
     echo "fuzz_$name, seed $seed: crashed, the input is in $run/" \
