@@ -43,8 +43,10 @@ const std::string kContract = "the pack breaks the contract of its entries: GetT
 using support::scratch;
 
 // Eight at a time, each killed with all it started once it outlasts kBound.
-std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands) {
-  return support::run_all(commands, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,
+                             std::size_t at_once = 8) {
+  return support::run_all(commands, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound},
+                          at_once);
 }
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {
@@ -240,7 +242,8 @@ TEST(DamagedPacks, DumpOfDamagedCopiesOfTheLibraryAlwaysEndsWithAStatus) {
   // same, which this test holds no less.
   for (const fs::path& copy : copies)
     commands.push_back(dump_with({ZEVIK_PACKTOOL}, copy, "1"));
-  const std::map<int, int> statuses = expect_orderly(copies, run_all(commands));
+  // four at a time, each keeping a core busy: the PROCESSORS CTest counts
+  const std::map<int, int> statuses = expect_orderly(copies, run_all(commands, 4));
   report("400 damaged copies of the library", statuses);
   // the damage reaches the code too, not only the headers and texts; how often
   // depends on the build (the sanitizer builds' library is laid out otherwise)
