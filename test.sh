@@ -134,8 +134,8 @@ fuzz_step() {
 # Where the machine has 6 jobs or more, every step at once, each with all of
 # them: the presets' long tests and the fuzz runs fill each other's idle
 # cores, and a step running a test of many processes, which takes all its
-# jobs, stops no other step. (The fuzz step at a lower priority was tried:
-# starved, its inputs run past their time limit.) On a smaller one, one after
+# jobs, stops no other step. (At the least priority the fuzz step, starved
+# beside the tests, ended last and no sooner.) On a smaller one, one after
 # another, each with every job, the fuzz step beside the default preset,
 # whose Wine, memcheck and multi-process tests leave most of the cores idle
 # for much of its time.
