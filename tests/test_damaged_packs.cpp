@@ -19,7 +19,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/packs/loader.h"
@@ -263,26 +262,12 @@ std::vector<pid_t> processes_naming(const std::string& text) {
   return found;
 }
 
-// Whether each of `pids` ends (is gone, or a zombie nothing runs in); one that
-// is still there far past any sound end is killed, so none is left behind.
+// Whether each of `pids` ends; one that is still there far past any sound
+// end is killed, so none is left behind.
 bool all_end(const std::vector<pid_t>& pids) {
   bool all = true;
-  for (const pid_t pid : pids) {
-    const auto gone = [pid] {
-      if (::kill(pid, 0) != 0)
-        return true;
-      const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
-      const std::size_t close = stat.rfind(')');
-      return close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z');
-    };
-    int waited = 0;
-    for (; waited < 3000 && !gone(); ++waited)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (!gone()) {
-      ::kill(pid, SIGKILL);
-      all = false;
-    }
-  }
+  for (const pid_t pid : pids)
+    all = support::ends_within(pid, std::chrono::seconds(60)) && all;
   return all;
 }
 

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "lib/packs/loader.h"
@@ -21,26 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Gone, or a zombie that nothing runs in any more.
-bool ended(pid_t pid) {
-  if (::kill(pid, 0) != 0)
-    return true;
-  const std::string stat = support::read_file("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  return close != stat.npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
-}
-
 // Whether `pid` ends within a bound that only a hang misses; else it is killed,
 // so that none is left behind.
-bool ends_soon(pid_t pid) {
-  for (int i = 0; i < 1500; ++i) {
-    if (ended(pid))
-      return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  ::kill(pid, SIGKILL);
-  return false;
-}
+bool ends_soon(pid_t pid) { return support::ends_within(pid, std::chrono::seconds(30)); }
 
 fs::path fixture(const std::string& fault) {
   return fs::path(ZEVIK_FIXTURE_FORK).parent_path().parent_path() / fault / "Zevik11_ET.so";

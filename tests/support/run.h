@@ -3,6 +3,8 @@
 // deadline past which the group is killed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -48,6 +50,13 @@ Outcome packtool(const std::vector<std::string>& args, const Options& options = 
 // machine's own, such as /dev/stdout, which a tool that replaced what it
 // was told to write to would turn into a file.
 bool export_leaves_links_and_devices_alone(const std::string& source);
+
+// Whether the process `pid`, one the test did not start itself (what a tool
+// or a pack started), ends (exits, even if nothing reaps it) within `bound`,
+// which only a hang reaches; one still running then is killed. It is held by
+// a pidfd from the start: the wait is for its end, not a poll, and no number
+// that another process may have taken is signalled.
+bool ends_within(pid_t pid, std::chrono::seconds bound);
 
 // Runs every command, `at_once` at a time, each with `options`.
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,

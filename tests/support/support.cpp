@@ -1,13 +1,16 @@
 // The tests' runner, file reader and findings formatter.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -201,6 +204,19 @@ Outcome run_in(const std::vector<std::string>& command, const Options& options,
 }
 
 } // namespace
+
+bool ends_within(pid_t pid, std::chrono::seconds bound) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd < 0)
+    return errno == ESRCH; // gone already
+  pollfd exit{fd, POLLIN, 0};
+  const bool ended =
+      poll(&exit, 1, static_cast<int>(std::chrono::milliseconds(bound).count())) == 1;
+  if (!ended)
+    ::syscall(SYS_pidfd_send_signal, fd, SIGKILL, nullptr, 0);
+  close(fd);
+  return ended;
+}
 
 Outcome run(const std::vector<std::string>& command, const Options& options) {
   return run_in(command, options, {});
