@@ -150,14 +150,22 @@ Child spawn(const std::vector<std::string>& command, const Options& options,
   posix_spawnattr_setpgroup(&attributes, 0);
   if (!options.cwd.empty())
     posix_spawn_file_actions_addchdir_np(&actions, options.cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  // standard input a pipe whose writing end this process closes at once:
+  // the program reads nothing, and no file of the machine's is opened for it
+  int input[2] = {-1, -1};
+  if (pipe2(input, O_CLOEXEC) == 0)
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, child.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   posix_spawn_file_actions_addopen(&actions, 2, child.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0600);
   pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0)
+  if (input[0] >= 0 &&
+      posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0)
     child.pid = pid;
+  for (const int end : input)
+    if (end >= 0)
+      close(end);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   return child;
