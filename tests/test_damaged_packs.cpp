@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 
 // Beyond the tool's own limit for a pack (10 s unless given), and Wine's start.
 constexpr auto kBound = std::chrono::seconds(40);
+// How each run here is started: killed, with all it started, past kBound.
+const support::Options kBounded{.cwd = {}, .shell = {}, .out = {}, .deadline = kBound};
 
 using support::Outcome;
 
@@ -41,11 +43,10 @@ std::size_t most_bytes() { return packs::most_bytes(packs::loader::host_keys());
 const std::string kContract = "the pack breaks the contract of its entries: GetTrMnuOpen ";
 using support::scratch;
 
-// Eight at a time, each killed with all it started once it outlasts kBound.
+// `at_once` at a time, eight unless told, each as kBounded says.
 std::vector<Outcome> run_all(const std::vector<std::vector<std::string>>& commands,
                              std::size_t at_once = 8) {
-  return support::run_all(commands, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound},
-                          at_once);
+  return support::run_all(commands, kBounded, at_once);
 }
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {
@@ -310,8 +311,7 @@ TEST(DamagedPacksUnderWine, APackWritesIntoNoStreamOfTheTools) {
   if (tool.empty())
     return;
   const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / "handles" / "Zevik11_ET.dll";
-  const Outcome r =
-      support::run(dump_with(tool, pack), {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  const Outcome r = support::run(dump_with(tool, pack), kBounded);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out, "key\tlength\ttext\nGetTrMnuFile\t4\tFail\nGetTrMnuOpen\t7\tAvamine\n");
   EXPECT_EQ(r.err.find("the pack was here"), std::string::npos) << r.err;
@@ -326,8 +326,7 @@ TEST(DamagedPacksUnderWine, APackCannotTakeTheToolsProcess) {
   if (tool.empty())
     return;
   const fs::path pack = fs::path(ZEVIK_WINDOWS_FIXTURES) / "writedac" / "Zevik11_ET.dll";
-  const Outcome r =
-      support::run(dump_with(tool, pack), {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  const Outcome r = support::run(dump_with(tool, pack), kBounded);
   if (r.status == 0 && r.out.empty())
     GTEST_SKIP() << "under Wine, which grants the owner WRITE_DAC whatever the DACL says, the "
                     "pack ended the tool with status 0; Windows refuses it";
@@ -364,7 +363,7 @@ TEST_P(DamagedPacksUnderWineStarts, WhatADllStartsEndsWithTheToolAndItCannotEndI
   // starts, which the fixture waits for, however long, before it is read on
   for (const std::string& part : dump_with(tool, pack, "10"))
     command.push_back(part);
-  const Outcome r = support::run(command, {.cwd = {}, .shell = {}, .out = {}, .deadline = kBound});
+  const Outcome r = support::run(command, kBounded);
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_TRUE(r.err.ends_with(": " + c.last_line + "\n")) << r.err;
   EXPECT_FALSE(shows_a_debugger(r.err)) << r.err;
