@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/catalogue/host_keys.h"
 #include "lib/files/files.h"
 #include "lib/text/notation.h"
 #include "lib/text/utf.h"
@@ -25,16 +26,13 @@ constexpr std::uintmax_t kMaxBytes = 1 << 20;
 // Each `GetName` in `s`, in order: "Get", then letters, digits or '_',
 // between backticks.
 std::vector<std::string> backticked_keys(std::string_view s) {
-  const auto is_name_char = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  };
   std::vector<std::string> keys;
   for (std::size_t at = s.find('`'); at != s.npos; at = s.find('`', at + 1)) {
     const std::size_t name = at + 1;
     if (s.substr(name, 3) != "Get")
       continue;
     std::size_t end = name + 3;
-    while (end < s.size() && is_name_char(s[end]))
+    while (end < s.size() && catalogue::is_key_char(s[end]))
       ++end;
     if (end == name + 3 || end == s.size() || s[end] != '`')
       continue;
